@@ -1,0 +1,46 @@
+#include "platform/ui/DialogService.h"
+
+#include "platform/ui/QtDialogService.h"
+
+#include <QStringList>
+
+namespace qv::ui {
+
+namespace {
+DialogService* installed = nullptr;
+}
+
+DialogService::~DialogService() = default;
+
+DialogService& dialogs() {
+    if (installed)
+        return *installed;
+    static QtDialogService qtService;
+    return qtService;
+}
+
+void setDialogService(DialogService* service) { installed = service; }
+
+int showMessage(const QString& text, const QString& title, MessageIcon icon,
+                MessageButtons buttons) {
+    return dialogs().message({text, title, icon, buttons});
+}
+
+QString classicFilterToQt(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& raw : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString pattern = raw.trimmed();
+            patterns << (pattern == QLatin1String("*.*") ? QStringLiteral("*") : pattern);
+        }
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        entries << parts.at(i) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace qv::ui

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/ui/DialogService.h"
+
+namespace qv::ui {
+
+// Real modal boxes and dialogs, owned by the active window.
+class QtDialogService : public DialogService {
+public:
+    int message(const MessageBoxRequest& request) override;
+    QString fileDialog(const FileDialogRequest& request) override;
+};
+
+} // namespace qv::ui

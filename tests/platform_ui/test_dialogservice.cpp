@@ -1,0 +1,63 @@
+#include "FakeDialogService.h"
+#include "platform/ui/DialogService.h"
+
+#include <QtTest>
+
+using namespace qv::ui;
+
+class DialogServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void classicFilter_data();
+    void classicFilter();
+    void fakeRecordsAndAnswers();
+    void fakeRemovedRestoresRealService();
+};
+
+void DialogServiceTest::classicFilter_data() {
+    QTest::addColumn<QString>("classic");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("one entry") << "Access(*.mdb)|*.mdb" << "Access(*.mdb) (*.mdb)";
+    QTest::newRow("all files matches names without a dot")
+        << "所有文件(*.*)|*.*" << "所有文件(*.*) (*)";
+    QTest::newRow("several patterns and entries")
+        << "文本|*.txt;*.log|全部|*.*" << "文本 (*.txt *.log);;全部 (*)";
+    QTest::newRow("dangling description ignored") << "a|*.a|b" << "a (*.a)";
+    QTest::newRow("empty pattern means every file") << "x|" << "x (*)";
+}
+
+void DialogServiceTest::classicFilter() {
+    QFETCH(QString, classic);
+    QFETCH(QString, qt);
+    QCOMPARE(classicFilterToQt(classic), qt);
+}
+
+void DialogServiceTest::fakeRecordsAndAnswers() {
+    qv::test::FakeDialogService fake;
+    fake.answers << ResultNo;
+    fake.fileAnswers << "/tmp/x";
+    QCOMPARE(showMessage("删除吗？", "提示", MessageIcon::Question, MessageButtons::YesNo),
+             int(ResultNo));
+    QCOMPARE(showMessage("完成", "提示", MessageIcon::Information), int(ResultOk));
+    QCOMPARE(showMessage("?", "t", MessageIcon::Question, MessageButtons::YesNo), int(ResultYes));
+    QCOMPARE(fake.shown.size(), 3);
+    QCOMPARE(fake.shown.at(0).title, QString("提示"));
+    QCOMPARE(fake.shown.at(0).icon, MessageIcon::Question);
+    QCOMPARE(fake.shown.at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(fake.texts(), QStringList({"删除吗？", "完成", "?"}));
+    QCOMPARE(dialogs().fileDialog({FileDialogRequest::Open, "t", {}, {}, {}}), QString("/tmp/x"));
+    QCOMPARE(dialogs().fileDialog({FileDialogRequest::Save, "t", {}, {}, {}}), QString());
+    QCOMPARE(fake.fileRequests.size(), 2);
+}
+
+void DialogServiceTest::fakeRemovedRestoresRealService() {
+    DialogService* before = &dialogs();
+    {
+        qv::test::FakeDialogService fake;
+        QCOMPARE(&dialogs(), static_cast<DialogService*>(&fake));
+    }
+    QCOMPARE(&dialogs(), before);
+}
+
+QTEST_MAIN(DialogServiceTest)
+#include "test_dialogservice.moc"
