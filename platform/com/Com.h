@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+// A small component runtime: identifiers, the interface base, class factories and creation of
+// objects by class identifier from libraries loaded at run time.
+namespace qv::com {
+
+struct Guid {
+    quint32 data1 = 0;
+    quint16 data2 = 0;
+    quint16 data3 = 0;
+    quint8 data4[8] = {};
+
+    // Parses "{AA423079-8262-4EC8-96A1-36ECFF0C8184}" (braces required, any letter case).
+    static std::optional<Guid> parse(const QString& text);
+    // Braced, upper-case form, as the registry stores it.
+    QString toString() const;
+    bool isNull() const;
+};
+bool operator==(const Guid& a, const Guid& b);
+inline bool operator!=(const Guid& a, const Guid& b) { return !(a == b); }
+
+using HResult = qint32;
+constexpr HResult kOk = 0;
+constexpr HResult kFalse = 1;
+constexpr HResult kFail = HResult(0x80004005u);
+constexpr HResult kNoInterface = HResult(0x80004002u);
+constexpr HResult kPointer = HResult(0x80004003u);
+constexpr HResult kNoAggregation = HResult(0x80040110u);
+constexpr HResult kClassNotAvailable = HResult(0x80040111u);
+constexpr HResult kClassNotRegistered = HResult(0x80040154u);
+constexpr HResult kLibraryNotFound = HResult(0x800401F8u);
+constexpr HResult kErrorInLibrary = HResult(0x800401F9u);
+inline bool succeeded(HResult hr) { return hr >= 0; }
+inline bool failed(HResult hr) { return hr < 0; }
+
+// Truth values cross the boundary as 16 bits: true is -1, false is 0.
+using VbBool = qint16;
+constexpr VbBool kVbTrue = -1;
+constexpr VbBool kVbFalse = 0;
+inline VbBool toVb(bool b) { return b ? kVbTrue : kVbFalse; }
+inline bool fromVb(VbBool b) { return b != 0; }
+
+class IUnknown {
+public:
+    virtual HResult QueryInterface(const Guid& iid, void** object) = 0;
+    virtual quint32 AddRef() = 0;
+    virtual quint32 Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+Guid iidIUnknown();
+
+class IClassFactory : public IUnknown {
+public:
+    virtual HResult CreateInstance(IUnknown* outer, const Guid& iid, void** object) = 0;
+    virtual HResult LockServer(bool lock) = 0;
+
+protected:
+    ~IClassFactory() = default;
+};
+
+Guid iidIClassFactory();
+
+// Creates an object of the registered class `clsid` and returns its interface `iid` in *object
+// (with one reference that the caller releases). Loads the class's library on first use.
+// On failure *object is null and the result says why; errorText, when given, receives a
+// description fit for a message.
+HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object,
+                       QString* errorText = nullptr);
+
+// Holds one reference to an interface and releases it when it goes.
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    ComPtr(ComPtr&& other) noexcept : p_(other.p_) { other.p_ = nullptr; }
+    ComPtr& operator=(ComPtr&& other) noexcept {
+        if (this != &other) {
+            reset();
+            p_ = other.p_;
+            other.p_ = nullptr;
+        }
+        return *this;
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // For out-parameters: releases what is held and hands out the slot.
+    void** out() {
+        reset();
+        return reinterpret_cast<void**>(&p_);
+    }
+    void reset() {
+        if (p_) {
+            p_->Release();
+            p_ = nullptr;
+        }
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+} // namespace qv::com
