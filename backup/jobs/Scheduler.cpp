@@ -16,7 +16,7 @@ namespace {
 // fits the counter.
 qint32 intervalSeconds(const QString& cell) {
     bool ok = false;
-    const qint64 minutes = TrimSpaces(cell).toLongLong(&ok);
+    const qint64 minutes = QStringView(cell).trimmed().toLongLong(&ok);
     if (!ok || minutes <= 0 || minutes > std::numeric_limits<qint32>::max() / 60)
         return 0;
     return qint32(minutes * 60);
