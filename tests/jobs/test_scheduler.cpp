@@ -2,11 +2,13 @@
 #include "backup/jobs/CopyEngine.h"
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
+#include "backup/jobs/ModelJobList.h"
 #include "backup/jobs/Scheduler.h"
 
 #include "FakeDialogService.h"
 #include "TempFolder.h"
 
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include <functional>
@@ -76,6 +78,7 @@ private Q_SLOTS:
     void tickWhileEngineBusyIsDropped();
     void countNeverOverflows();
     void runsDueJobThroughEngine();
+    void readsJobsFromTableModel();
 };
 
 void TestScheduler::schedule_data() {
@@ -271,6 +274,28 @@ void TestScheduler::runsDueJobThroughEngine() {
     QCOMPARE(qv::test::readAll(temp.file("out/a.mdb")), QByteArray("job bytes"));
     QCOMPARE(qv::test::readAll(temp.file("out/b2009-3-15 14_07_09.mdb")), QByteArray("job bytes"));
     QVERIFY(!QFile::exists(temp.file("out/b.mdb")));
+}
+
+void TestScheduler::readsJobsFromTableModel() {
+    auto* model = new QStandardItemModel(0, qv::JobColumnCount);
+    for (const QString& minutes : {QStringLiteral("2"), QStringLiteral("1")}) {
+        QList<QStandardItem*> row;
+        for (const QString& cell :
+             QStringList{"1", "a.mdb", "/a.mdb", "b.mdb", "/b.mdb", minutes, "True"})
+            row << new QStandardItem(cell);
+        model->appendRow(row);
+    }
+    qv::ModelJobList jobs(model);
+    Recorder recorder;
+    Scheduler scheduler(jobs, recorder.runner());
+    scheduler.setWrapTicks(120);
+    recorder.ticks(scheduler, 120);
+    QCOMPARE(recorder.runs, (QStringList{"60:1", "120:0", "120:1"}));
+
+    delete model;
+    QCOMPARE(jobs.rowCount(), 0);
+    recorder.ticks(scheduler, 120);
+    QCOMPARE(recorder.runs.size(), 3);
 }
 
 QTEST_MAIN(TestScheduler)
