@@ -2,6 +2,7 @@
 #include "backup/jobs/CopyEngine.h"
 
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "ProgressHost.h"
 #include "TempFolder.h"
 
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <linux/capability.h>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,6 +110,9 @@ private:
 class TestCopyEngine : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // No path-check component here: the engine's own folder chain is what these tests see.
+    void initTestCase() { registry_ = std::make_unique<qv::test::PrivateRegistry>(); }
+    void cleanupTestCase() { registry_.reset(); }
     void runsJob_data();
     void runsJob();
     void sameSecondTwiceLeavesOneStampedCopy();
@@ -120,6 +125,9 @@ private Q_SLOTS:
     void unreadableSource();
     void sourceShrinkingWhileCopied();
     void fullDisk();
+
+private:
+    std::unique_ptr<qv::test::PrivateRegistry> registry_;
 };
 
 void TestCopyEngine::runsJob_data() {

@@ -3,17 +3,23 @@
 #include "backup/jobs/TargetPath.h"
 
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
+
+#include <memory>
 
 using qv::CopyEngine;
 
 class TestTargetPath : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void replaceColon_data();
     void replaceColon();
     void addTimeStamp_data();
@@ -25,7 +31,19 @@ private Q_SLOTS:
     void addNewFolderCreatesEveryLevelButTheLast();
     void addNewFolderIgnoresFailures();
     void checkTargetPathWithoutComponentIsSilent();
+    void checkTargetPathAsksComponent();
+
+private:
+    std::unique_ptr<qv::test::PrivateRegistry> registry_;
 };
+
+void TestTargetPath::initTestCase() {
+    registry_ = std::make_unique<qv::test::PrivateRegistry>();
+}
+
+void TestTargetPath::cleanupTestCase() {
+    registry_.reset();
+}
 
 void TestTargetPath::replaceColon_data() {
     QTest::addColumn<QString>("text");
@@ -145,6 +163,35 @@ void TestTargetPath::checkTargetPathWithoutComponentIsSilent() {
     qv::CheckTargetPath(temp.path() + "/new/x.mdb");
     qv::CheckTargetPath(QStringLiteral("   "));
     QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestTargetPath::checkTargetPathAsksComponent() {
+#ifndef QV_ZELTAP
+    QSKIP("the path-check library is not part of this build");
+#else
+    QCOMPARE(QProcess::execute(QStringLiteral(QV_REGSVR), {"/s", QStringLiteral(QV_ZELTAP)}), 0);
+    qv::test::FakeDialogService dialogs;
+    qv::test::TempFolder temp;
+
+    // The component makes the folder by itself, without asking.
+    qv::CheckTargetPath(temp.path() + "/made by/组件/x.mdb");
+    QVERIFY(QFileInfo(temp.path() + "/made by/组件").isDir());
+    QVERIFY(dialogs.shown.isEmpty());
+
+    // Its refusal comes as its own Simplified-Chinese messages; the check adds nothing.
+    qv::CheckTargetPath(temp.path() + "/a|b/x.mdb");
+    QCOMPARE(dialogs.shown.size(), 2);
+    QVERIFY(dialogs.shown[0].text.startsWith(QStringLiteral("文件名不能包含下列任何字符之一：")));
+    QCOMPARE(dialogs.shown[1].text, QStringLiteral("路径未创建成功！"));
+
+    // A whole run with the component in place.
+    dialogs.clear();
+    QString source = temp.write("data.mdb", "bytes");
+    QString target = temp.path() + "/bak/2009/data.mdb";
+    CopyEngine().GoCopyFile(source, target, QStringLiteral("True"));
+    QVERIFY(dialogs.shown.isEmpty());
+    QCOMPARE(qv::test::readAll(target), QByteArray("bytes"));
+#endif
 }
 
 QTEST_MAIN(TestTargetPath)
