@@ -17,13 +17,18 @@ while read -r pkg; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done <"$root/scripts/packages.txt"
 if ((${#missing[@]})); then
-    echo "Installing missing packages: ${missing[*]}"
+    echo "Installing missing packages: ${missing[*]}" >&2
     sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    {
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    } >&2
 fi
 
-cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# Progress goes to stderr; the last line on stdout is the build folder, for the other scripts.
+{
+    cmake -S "$root" -B "$build" "${cmake_args[@]}" >/dev/null
+    cmake --build "$build" -j"$(nproc)"
+} >&2
 echo "$build"

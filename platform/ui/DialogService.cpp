@@ -1,5 +1,6 @@
 #include "platform/ui/DialogService.h"
 
+#include "platform/ui/LogDialogService.h"
 #include "platform/ui/QtDialogService.h"
 
 #include <QStringList>
@@ -15,11 +16,19 @@ DialogService::~DialogService() = default;
 DialogService& dialogs() {
     if (installed)
         return *installed;
+    // A harness driving the real program reads the boxes from a file instead of a screen.
+    static const QString logPath = qEnvironmentVariable("QV_DIALOG_LOG");
+    if (!logPath.isEmpty()) {
+        static LogDialogService logService(logPath);
+        return logService;
+    }
     static QtDialogService qtService;
     return qtService;
 }
 
-void setDialogService(DialogService* service) { installed = service; }
+void setDialogService(DialogService* service) {
+    installed = service;
+}
 
 int showMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons) {

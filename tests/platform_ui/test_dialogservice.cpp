@@ -1,5 +1,7 @@
 #include "FakeDialogService.h"
+#include "TempFolder.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/LogDialogService.h"
 
 #include <QtTest>
 
@@ -12,18 +14,22 @@ private Q_SLOTS:
     void classicFilter();
     void fakeRecordsAndAnswers();
     void fakeRemovedRestoresRealService();
+    void logServiceWritesLinesAndAnswersFirstButton();
 };
 
 void DialogServiceTest::classicFilter_data() {
     QTest::addColumn<QString>("classic");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("one entry") << "Access(*.mdb)|*.mdb" << "Access(*.mdb) (*.mdb)";
-    QTest::newRow("all files matches names without a dot")
-        << "所有文件(*.*)|*.*" << "所有文件(*.*) (*)";
-    QTest::newRow("several patterns and entries")
-        << "文本|*.txt;*.log|全部|*.*" << "文本 (*.txt *.log);;全部 (*)";
-    QTest::newRow("dangling description ignored") << "a|*.a|b" << "a (*.a)";
-    QTest::newRow("empty pattern means every file") << "x|" << "x (*)";
+    QTest::newRow("one entry") << "Access(*.mdb)|*.mdb"
+                               << "Access(*.mdb) (*.mdb)";
+    QTest::newRow("all files matches names without a dot") << "所有文件(*.*)|*.*"
+                                                           << "所有文件(*.*) (*)";
+    QTest::newRow("several patterns and entries") << "文本|*.txt;*.log|全部|*.*"
+                                                  << "文本 (*.txt *.log);;全部 (*)";
+    QTest::newRow("dangling description ignored") << "a|*.a|b"
+                                                  << "a (*.a)";
+    QTest::newRow("empty pattern means every file") << "x|"
+                                                    << "x (*)";
 }
 
 void DialogServiceTest::classicFilter() {
@@ -59,5 +65,19 @@ void DialogServiceTest::fakeRemovedRestoresRealService() {
     QCOMPARE(&dialogs(), before);
 }
 
+void DialogServiceTest::logServiceWritesLinesAndAnswersFirstButton() {
+    qv::test::TempFolder folder;
+    LogDialogService log(folder.file("boxes.log"));
+    QCOMPARE(
+        log.message({"Quorvel 已经在进行！", "提示", MessageIcon::Exclamation, MessageButtons::Ok}),
+        int(ResultOk));
+    QCOMPARE(log.message({"a\nb\tc", "", MessageIcon::Question, MessageButtons::YesNo}),
+             int(ResultYes));
+    QCOMPARE(log.fileDialog({FileDialogRequest::Open, "打开", {}, {}, {}}), QString());
+    QCOMPARE(QString::fromUtf8(qv::test::readAll(folder.file("boxes.log"))),
+             QString("提示\texclamation\tQuorvel 已经在进行！\n"
+                     "\tquestion\ta\\nb\\tc\n"
+                     "file dialog\tnone\t打开\n"));
+}
 QTEST_MAIN(DialogServiceTest)
 #include "test_dialogservice.moc"

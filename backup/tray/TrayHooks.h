@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace qv {
+
+// What the tray host runs at start-up and from its menu. The program fills it with the real
+// steps and windows (ProgramHooks); tests give their own so that the host is seen alone.
+struct TrayHooks {
+    // The folder of the program: lock, help file.
+    QString programFolder;
+
+    // Start-up steps 4 to 7, in this order. A step that throws ends the program.
+    std::function<void()> getConnectionString;
+    std::function<void()> compactJobDatabase;
+    std::function<bool()> checkDatabaseVersion; // true: the program must end at once
+    std::function<void()> writeProductInfo;
+
+    // One second after start-up: the main window, loaded without being shown.
+    std::function<void()> loadMainHidden;
+
+    // Menu commands.
+    std::function<void()> showAbout;
+    std::function<void()> showLogin;
+    std::function<void()> showPasswordChange;
+    std::function<void()> showAddJob;
+
+    // How long a missing notification area may take to appear (the desktop may start it after
+    // the program) before the user is told that there is no icon.
+    int trayGraceMs = 5000;
+};
+
+} // namespace qv

@@ -1,0 +1,161 @@
+#include "backup/tray/frm_Tp.h"
+
+#include "backup/tray/ExitSignals.h"
+#include "backup/ui/WindowCommon.h"
+#include "platform/ui/DialogService.h"
+#include "ui_frm_Tp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenu>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace qv {
+
+frm_Tp::frm_Tp(TrayHooks hooks, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::frm_Tp>()), hooks_(std::move(hooks)),
+      lock_(hooks_.programFolder) {
+    ui->setupUi(this);
+    // A tool window stays off the task list even if something ever shows it.
+    setWindowFlag(Qt::Tool);
+    ui->Picture1->setPixmap(programIcon().pixmap(32, 32));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &frm_Tp::onTimer1);
+
+    buildMenu();
+}
+
+frm_Tp::~frm_Tp() {
+    unload();
+    RegisterUnloadHandler(QStringLiteral("frm_Tp"), {});
+}
+
+QIcon frm_Tp::programIcon() {
+    QIcon icon(QStringLiteral(":/images/icon32.png"));
+    if (icon.isNull())
+        icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
+    return icon;
+}
+
+void frm_Tp::buildMenu() {
+    mnu_File = new QMenu(QStringLiteral("文件"), this);
+    mnu_File->setObjectName(QStringLiteral("mnu_File"));
+    const auto entry = [this](const char* name, const QString& caption, auto slot) {
+        QAction* action = mnu_File->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    const auto separator = [this](const char* name) {
+        mnu_File->addSeparator()->setObjectName(QString::fromLatin1(name));
+    };
+    const auto call = [](const std::function<void()>& hook) {
+        if (hook)
+            hook();
+    };
+    entry("mnu_About", QStringLiteral("关于"), [this, call] { call(hooks_.showAbout); });
+    entry("mnu_Help", QStringLiteral("帮助"), [this] { onHelp(); });
+    separator("mnu_Line1");
+    entry("mnu_Open", QStringLiteral("备份设置"), [this, call] { call(hooks_.showLogin); });
+    entry("mnu_ModifyPassword", QStringLiteral("修改登录密码"),
+          [this, call] { call(hooks_.showPasswordChange); });
+    entry("mnu_Add", QStringLiteral("新增"), [this, call] { call(hooks_.showAddJob); });
+    separator("mnu_Line2");
+    entry("mnu_Exit", QStringLiteral("退出"), [] { ExitProgram(); });
+}
+
+frm_Tp::LoadResult frm_Tp::load() {
+    if (!lock_.tryLock()) {
+        ui::showMessage(windowTitle() + QStringLiteral(" 已经在进行！"), QStringLiteral("提示"),
+                        ui::MessageIcon::Exclamation, ui::MessageButtons::Ok);
+        unload();
+        return LoadResult::AlreadyRunning;
+    }
+
+    SetHelpFile(QDir(hooks_.programFolder).filePath(QStringLiteral("Help.chm")));
+    RegisterUnloadHandler(QStringLiteral("frm_Tp"), [this] { unload(); });
+    // From here the program can be asked to end; the request waits for the event loop.
+    exitSignals_ = new ExitSignals([this](int signal) { onExitSignal(signal); }, this);
+
+    try {
+        if (hooks_.getConnectionString)
+            hooks_.getConnectionString();
+        if (hooks_.compactJobDatabase)
+            hooks_.compactJobDatabase();
+        if (hooks_.checkDatabaseVersion && hooks_.checkDatabaseVersion()) {
+            ExitProgram();
+            return LoadResult::Ended;
+        }
+        if (hooks_.writeProductInfo)
+            hooks_.writeProductInfo();
+        addNotificationIcon();
+        hide();
+        Timer1->start(1000);
+        ApplyWindowColours(this);
+    } catch (...) {
+        ExitProgram();
+        return LoadResult::Ended;
+    }
+    return LoadResult::Running;
+}
+
+void frm_Tp::addNotificationIcon() {
+    trayIcon_ = new QSystemTrayIcon(programIcon(), this);
+    trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
+    trayIcon_->setToolTip(QStringLiteral("Quorvel"));
+    // The menu opens on the right button only; other clicks on the icon do nothing.
+    trayIcon_->setContextMenu(mnu_File);
+    trayIcon_->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(hooks_.trayGraceMs, this, &frm_Tp::checkNotificationArea);
+}
+
+void frm_Tp::checkNotificationArea() {
+    if (unloaded_ || QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    // Without a notification area there is no icon and no menu. The backups still run, so the
+    // program stays, but the user must know why nothing appears.
+    ui::showMessage(QStringLiteral("桌面没有通知区域，无法显示 Quorvel 的图标和菜单。\n"
+                                   "备份仍按时在后台进行；结束桌面会话时程序随之退出。"),
+                    QStringLiteral("提示"), ui::MessageIcon::Information, ui::MessageButtons::Ok);
+}
+
+void frm_Tp::onTimer1() {
+    Timer1->stop();
+    Timer1->setInterval(0);
+    if (hooks_.loadMainHidden)
+        hooks_.loadMainHidden();
+}
+
+void frm_Tp::onHelp() {
+    ShowWindowHelp(objectName());
+}
+
+void frm_Tp::onExitSignal(int signal) {
+    Q_UNUSED(signal)
+    if (ExitingFlag != ExitingFlagExiting)
+        ExitProgram();
+}
+
+void frm_Tp::unload() {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    Timer1->stop();
+    if (trayIcon_)
+        trayIcon_->hide();
+}
+
+void frm_Tp::closeEvent(QCloseEvent* event) {
+    unload();
+    event->accept();
+}
+
+} // namespace qv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "backup/tray/InstanceLock.h"
+#include "backup/tray/TrayHooks.h"
+
+#include <QIcon>
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace Ui {
+class frm_Tp;
+}
+
+namespace qv {
+
+class ExitSignals;
+
+// The hidden host window of the program: it runs the start-up sequence, holds the notification
+// icon with its pop-up menu, and loads the main window hidden one second after start-up. It is
+// never shown.
+class frm_Tp : public QWidget {
+    Q_OBJECT
+public:
+    enum class LoadResult {
+        Running,        // the icon is up (or the user was told there is no notification area)
+        AlreadyRunning, // another copy holds the program folder: told the user, nothing else ran
+        Ended,          // a start-up step ended the program through ExitProgram
+    };
+
+    explicit frm_Tp(TrayHooks hooks, QWidget* parent = nullptr);
+    ~frm_Tp() override;
+
+    // The start-up sequence. Run once, before the event loop.
+    LoadResult load();
+    // Removes the icon and stops the timer; the host stays usable for nothing else. Called by
+    // ExitProgram in its unload order and when the window closes.
+    void unload();
+
+    QMenu* popupMenu() const { return mnu_File; }
+    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    QTimer* timer1() const { return Timer1; }
+
+    // The image of the notification icon.
+    static QIcon programIcon();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenu();
+    void addNotificationIcon();
+    void checkNotificationArea();
+    void onTimer1();
+    void onHelp();
+    void onExitSignal(int signal);
+
+    std::unique_ptr<Ui::frm_Tp> ui;
+    TrayHooks hooks_;
+    InstanceLock lock_;
+    QTimer* Timer1 = nullptr;
+    QMenu* mnu_File = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    ExitSignals* exitSignals_ = nullptr;
+    bool unloaded_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,304 @@
+#include "FakeDialogService.h"
+#include "TempFolder.h"
+#include "backup/tray/InstanceLock.h"
+#include "backup/tray/frm_Tp.h"
+#include "backup/ui/WindowCommon.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QSysInfo>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <stdexcept>
+
+using namespace qv;
+
+namespace {
+
+// Hooks that write down what ran, in order; `failAt` makes that step fail.
+TrayHooks recordingHooks(const QString& folder, QStringList* ran, const QString& failAt = {}) {
+    TrayHooks hooks;
+    hooks.programFolder = folder;
+    hooks.trayGraceMs = 0;
+    const auto step = [ran, failAt](const QString& name) {
+        ran->append(name);
+        if (name == failAt)
+            throw std::runtime_error("failed");
+    };
+    hooks.getConnectionString = [step] { step("connection"); };
+    hooks.compactJobDatabase = [step] { step("compact"); };
+    hooks.checkDatabaseVersion = [ran, failAt] {
+        ran->append("version");
+        if (failAt == "version")
+            throw std::runtime_error("failed");
+        return failAt == "newer database";
+    };
+    hooks.writeProductInfo = [step] { step("registry"); };
+    hooks.loadMainHidden = [ran] { ran->append("main hidden"); };
+    hooks.showAbout = [ran] { ran->append("about"); };
+    hooks.showLogin = [ran] { ran->append("login"); };
+    hooks.showPasswordChange = [ran] { ran->append("password"); };
+    hooks.showAddJob = [ran] { ran->append("add"); };
+    return hooks;
+}
+
+QAction* menuEntry(frm_Tp& tp, const char* name) {
+    for (QAction* action : tp.popupMenu()->actions()) {
+        if (action->objectName() == QLatin1String(name))
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class FrmTpTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void startupRunsStepsInOrderAndLoadsMainHiddenOnce();
+    void failingStepEndsProgramSilently_data();
+    void failingStepEndsProgramSilently();
+    void secondCopyIsToldAndFirstKeepsItsLock();
+    void lockOfDeadCopyIsTakenOver();
+    void menuEntriesInOrderRunTheirCommands();
+    void helpOpensHelpFileOrSaysItCannot();
+    void exitRemovesIconAndEndsProgram();
+    void missingNotificationAreaIsToldAndBackupsGoOn();
+    void terminationSignalEndsProgramThroughExit_data();
+    void terminationSignalEndsProgramThroughExit();
+
+private:
+    int programEnds_ = 0;
+};
+
+void FrmTpTest::init() {
+    ExitingFlag = 0;
+    programEnds_ = 0;
+    SetProgramEndHandler([this] { ++programEnds_; });
+    SetHelpOpener({});
+}
+
+void FrmTpTest::cleanup() {
+    SetProgramEndHandler({});
+    SetHelpOpener({});
+}
+
+void FrmTpTest::startupRunsStepsInOrderAndLoadsMainHiddenOnce() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+
+    QCOMPARE(ran, QStringList({"connection", "compact", "version", "registry"}));
+    QCOMPARE(HelpFile(), folder.file("Help.chm"));
+    QVERIFY(tp.trayIcon());
+    QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel"));
+    QCOMPARE(tp.trayIcon()->contextMenu(), tp.popupMenu());
+    QVERIFY(!tp.isVisible());
+    QCOMPARE(tp.windowTitle(), QString("Quorvel"));
+    QVERIFY(tp.timer1()->isActive());
+    QCOMPARE(tp.timer1()->interval(), 1000);
+    QVERIFY(tp.timer1()->isSingleShot());
+    QCOMPARE(programEnds_, 0);
+
+    tp.timer1()->start(1); // the tick itself, without waiting a second
+    QTRY_COMPARE(ran.count("main hidden"), 1);
+    QVERIFY(!tp.timer1()->isActive());
+    QTest::qWait(20);
+    QCOMPARE(ran.count("main hidden"), 1);
+    QVERIFY(!tp.isVisible());
+}
+
+void FrmTpTest::failingStepEndsProgramSilently_data() {
+    QTest::addColumn<QString>("failAt");
+    QTest::addColumn<QStringList>("expectedRan");
+    QTest::newRow("connection text") << "connection" << QStringList{"connection"};
+    QTest::newRow("compaction") << "compact" << QStringList{"connection", "compact"};
+    QTest::newRow("version check throws")
+        << "version" << QStringList{"connection", "compact", "version"};
+    QTest::newRow("database newer than the program")
+        << "newer database" << QStringList{"connection", "compact", "version"};
+    QTest::newRow("registry") << "registry"
+                              << QStringList{"connection", "compact", "version", "registry"};
+}
+
+void FrmTpTest::failingStepEndsProgramSilently() {
+    QFETCH(QString, failAt);
+    QFETCH(QStringList, expectedRan);
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran, failAt));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Ended);
+    QCOMPARE(ran, expectedRan);
+    QCOMPARE(ExitingFlag, ExitingFlagExiting);
+    QCOMPARE(programEnds_, 1);
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!tp.trayIcon() || !tp.trayIcon()->isVisible());
+    QVERIFY(!tp.timer1()->isActive());
+}
+
+void FrmTpTest::secondCopyIsToldAndFirstKeepsItsLock() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    InstanceLock first(folder.path());
+    QVERIFY(first.tryLock());
+
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QVERIFY(ran.isEmpty());
+    QVERIFY(!tp.trayIcon());
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown.at(0).text, QString("Quorvel 已经在进行！"));
+    QCOMPARE(dialogs.shown.at(0).title, QString("提示"));
+    QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::Exclamation);
+    QCOMPARE(dialogs.shown.at(0).buttons, ui::MessageButtons::Ok);
+    QCOMPARE(programEnds_, 0);
+    QVERIFY(first.isLocked());
+    QVERIFY(QFile::exists(first.lockPath()));
+}
+
+void FrmTpTest::lockOfDeadCopyIsTakenOver() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    // A copy that was killed leaves its lock file behind, naming a process that is gone.
+    QProcess dead;
+    dead.start("true", {});
+    QVERIFY(dead.waitForStarted());
+    const qint64 deadPid = dead.processId();
+    QVERIFY(dead.waitForFinished());
+    const QString lockPath = InstanceLock::lockPathFor(folder.path());
+    QVERIFY(lockPath.startsWith(folder.path()));
+    folder.write("Backup.lock", QByteArray::number(deadPid) + "\nBackup\n" +
+                                    QSysInfo::machineHostName().toUtf8() + "\n");
+
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    QVERIFY(dialogs.shown.isEmpty());
+    tp.unload();
+}
+
+void FrmTpTest::menuEntriesInOrderRunTheirCommands() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    ran.clear();
+
+    QStringList names, captions;
+    for (QAction* action : tp.popupMenu()->actions()) {
+        names << action->objectName();
+        captions << (action->isSeparator() ? QString("-") : action->text());
+    }
+    QCOMPARE(names, QStringList({"mnu_About", "mnu_Help", "mnu_Line1", "mnu_Open",
+                                 "mnu_ModifyPassword", "mnu_Add", "mnu_Line2", "mnu_Exit"}));
+    QCOMPARE(captions,
+             QStringList({"关于", "帮助", "-", "备份设置", "修改登录密码", "新增", "-", "退出"}));
+    QCOMPARE(tp.popupMenu()->title(), QString("文件"));
+
+    for (const char* name : {"mnu_About", "mnu_Open", "mnu_ModifyPassword", "mnu_Add"})
+        menuEntry(tp, name)->trigger();
+    QCOMPARE(ran, QStringList({"about", "login", "password", "add"}));
+    QCOMPARE(programEnds_, 0);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FrmTpTest::helpOpensHelpFileOrSaysItCannot() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    QList<QUrl> opened;
+    SetHelpOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+
+    menuEntry(tp, "mnu_Help")->trigger(); // no Help.chm in the folder yet
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(dialogs.texts(), QStringList({"无法打开帮助文件！"}));
+    QCOMPARE(dialogs.shown.at(0).title, QString("Quorvel"));
+    QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::NoIcon);
+
+    folder.write("Help.chm", "ITSF");
+    menuEntry(tp, "mnu_Help")->trigger();
+    QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(folder.file("Help.chm"))}));
+    QCOMPARE(dialogs.shown.size(), 1);
+}
+
+void FrmTpTest::exitRemovesIconAndEndsProgram() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    auto tp = std::make_unique<frm_Tp>(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp->load(), frm_Tp::LoadResult::Running);
+    QVERIFY(tp->trayIcon()->isVisible());
+
+    menuEntry(*tp, "mnu_Exit")->trigger();
+    QCOMPARE(ExitingFlag, ExitingFlagExiting);
+    QCOMPARE(programEnds_, 1);
+    QVERIFY(!tp->trayIcon()->isVisible());
+    QVERIFY(!tp->timer1()->isActive());
+    QVERIFY(dialogs.shown.isEmpty());
+
+    // The folder is free for the next start once the host is gone.
+    tp.reset();
+    InstanceLock next(folder.path());
+    QVERIFY(next.tryLock());
+}
+
+void FrmTpTest::missingNotificationAreaIsToldAndBackupsGoOn() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("this desktop has a notification area");
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    QTRY_COMPARE(dialogs.shown.size(), 1);
+    QVERIFY(dialogs.shown.at(0).text.contains("通知区域"));
+    QCOMPARE(dialogs.shown.at(0).title, QString("提示"));
+    QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::Information);
+    QCOMPARE(programEnds_, 0);
+    tp.timer1()->start(1);
+    QTRY_COMPARE(ran.count("main hidden"), 1);
+}
+
+void FrmTpTest::terminationSignalEndsProgramThroughExit_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void FrmTpTest::terminationSignalEndsProgramThroughExit() {
+    QFETCH(int, signal);
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    frm_Tp tp(recordingHooks(folder.path(), &ran));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+
+    // Twice: the second request arrives while the program is already ending.
+    ::raise(signal);
+    ::raise(signal);
+    QCOMPARE(programEnds_, 0); // nothing happens inside the handler itself
+    QTRY_COMPARE(programEnds_, 1);
+    QCOMPARE(ExitingFlag, ExitingFlagExiting);
+    QVERIFY(!tp.trayIcon()->isVisible());
+    QTest::qWait(10);
+    QCOMPARE(programEnds_, 1);
+}
+
+QTEST_MAIN(FrmTpTest)
+#include "test_frm_tp.moc"
