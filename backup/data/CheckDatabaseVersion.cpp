@@ -8,10 +8,9 @@ namespace qv {
 
 namespace {
 
-// The layout this software expects: the program's major.minor version.
-QString softwareLayoutVersion() {
-    return QStringLiteral(QV_VERSION).section(QLatin1Char('.'), 0, 1);
-}
+// The database layout this software expects. It changes only with the schema, not with every
+// release of the program.
+const char* const kSoftwareLayoutVersion = "2.2";
 
 } // namespace
 
@@ -23,12 +22,13 @@ bool CheckDatabaseVersion() {
         ComPtr<IDbUpdate> update;
         if (failed(CreateInstance(clsidDbUpdate(), iidDbUpdate(), update.out())) || !update)
             return false;
-        QString version = softwareLayoutVersion();
+        QString version = QString::fromLatin1(kSoftwareLayoutVersion);
         QString path = DatabasePath();
         QString password = DatabasePassword();
         VbBool result = kVbFalse;
-        // Its result is always true; only the end flag matters.
-        update->UpdateDatabase(cnStr, version, path, password, 0, &end, &result);
+        // Its result is always true; only the end flag matters, unless the call itself failed.
+        if (failed(update->UpdateDatabase(cnStr, version, path, password, 0, &end, &result)))
+            return false;
     } catch (...) {
         // Whatever goes wrong here, start-up goes on with the database as it is.
         return false;
