@@ -22,7 +22,9 @@ struct Guid {
     bool isNull() const;
 };
 bool operator==(const Guid& a, const Guid& b);
-inline bool operator!=(const Guid& a, const Guid& b) { return !(a == b); }
+inline bool operator!=(const Guid& a, const Guid& b) {
+    return !(a == b);
+}
 
 using HResult = qint32;
 constexpr HResult kOk = 0;
@@ -35,18 +37,36 @@ constexpr HResult kClassNotAvailable = HResult(0x80040111u);
 constexpr HResult kClassNotRegistered = HResult(0x80040154u);
 constexpr HResult kLibraryNotFound = HResult(0x800401F8u);
 constexpr HResult kErrorInLibrary = HResult(0x800401F9u);
-inline bool succeeded(HResult hr) { return hr >= 0; }
-inline bool failed(HResult hr) { return hr < 0; }
+constexpr HResult kOutOfMemory = HResult(0x8007000Eu);
+constexpr HResult kInvalidArgument = HResult(0x80070057u);
+constexpr HResult kRegistryReadFailed = HResult(0x80040150u);
+constexpr HResult kRegistrationFailed = HResult(0x80040201u);
+inline bool succeeded(HResult hr) {
+    return hr >= 0;
+}
+inline bool failed(HResult hr) {
+    return hr < 0;
+}
 
 // Truth values cross the boundary as 16 bits: true is -1, false is 0.
 using VbBool = qint16;
 constexpr VbBool kVbTrue = -1;
 constexpr VbBool kVbFalse = 0;
-inline VbBool toVb(bool b) { return b ? kVbTrue : kVbFalse; }
-inline bool fromVb(VbBool b) { return b != 0; }
+inline VbBool toVb(bool b) {
+    return b ? kVbTrue : kVbFalse;
+}
+inline bool fromVb(VbBool b) {
+    return b != 0;
+}
 
+Guid iidIUnknown();
+Guid iidIClassFactory();
+
+// An interface names its identifier with a static iid(), so that the object base (Object.h) can
+// answer QueryInterface for it.
 class IUnknown {
 public:
+    static Guid iid() { return iidIUnknown(); }
     virtual HResult QueryInterface(const Guid& iid, void** object) = 0;
     virtual quint32 AddRef() = 0;
     virtual quint32 Release() = 0;
@@ -55,10 +75,9 @@ protected:
     ~IUnknown() = default;
 };
 
-Guid iidIUnknown();
-
 class IClassFactory : public IUnknown {
 public:
+    static Guid iid() { return iidIClassFactory(); }
     virtual HResult CreateInstance(IUnknown* outer, const Guid& iid, void** object) = 0;
     virtual HResult LockServer(bool lock) = 0;
 
@@ -66,18 +85,40 @@ protected:
     ~IClassFactory() = default;
 };
 
-Guid iidIClassFactory();
-
 // Creates an object of the registered class `clsid` and returns its interface `iid` in *object
 // (with one reference that the caller releases). Loads the class's library on first use.
 // On failure *object is null and the result says why; errorText, when given, receives a
 // description fit for a message.
+//
+// The class is looked up in the registry store (RegistryStore's default location, so
+// QV_REGISTRY_DIR points it elsewhere) under HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32.
+// Results: kClassNotRegistered (no entry), kRegistryReadFailed (the store cannot be read),
+// kLibraryNotFound (the registered file is missing), kErrorInLibrary (the file cannot be loaded or
+// exports no DllGetClassObject), kClassNotAvailable (the library does not serve the class),
+// kNoInterface (the class does not offer iid), or what the library's factory returned.
+// Loaded libraries stay loaded until FreeUnusedLibraries lets them go.
 HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object,
                        QString* errorText = nullptr);
 
+// Asks every library loaded by CreateInstance through its DllCanUnloadNow whether it is still in
+// use and unloads each that is not. Returns how many libraries stay loaded.
+int FreeUnusedLibraries();
+
+// The entry points every component library exports, with C linkage and default visibility
+// (the rest of a component library is hidden):
+//   QV_COM_EXPORT HResult DllGetClassObject(const Guid* clsid, const Guid* iid, void** object);
+//   QV_COM_EXPORT HResult DllCanUnloadNow();       // kOk when no object or lock is left
+//   QV_COM_EXPORT HResult DllRegisterServer();     // writes the library's classes into the
+//   registry QV_COM_EXPORT HResult DllUnregisterServer();   // removes them
+// Server.h has the helpers that implement them.
+#define QV_COM_EXPORT extern "C" __attribute__((visibility("default")))
+using DllGetClassObjectFunction = HResult (*)(const Guid* clsid, const Guid* iid, void** object);
+using DllCanUnloadNowFunction = HResult (*)();
+using DllRegisterServerFunction = HResult (*)();
+using DllUnregisterServerFunction = HResult (*)();
+
 // Holds one reference to an interface and releases it when it goes.
-template <class T>
-class ComPtr {
+template <class T> class ComPtr {
 public:
     ComPtr() = default;
     ~ComPtr() { reset(); }

@@ -1,0 +1,20 @@
+#include "platform/jet/FileReplace.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qv::jet {
+
+bool replaceFile(const QString& from, const QString& to, QString* error) {
+    // rename(2) replaces the target atomically.
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+} // namespace qv::jet
