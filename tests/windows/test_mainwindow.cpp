@@ -105,6 +105,10 @@ void MainWindowTest::controlsAndCaptions() {
     auto* how = main.findChild<QAction*>("Help_How");
     QCOMPARE(how->text(), QString("如何使用"));
     QCOMPARE(how->shortcut(), QKeySequence(Qt::Key_F1));
+    // Coloured at load: the window, its transparent label, its grid's selection.
+    QCOMPARE(main.palette().color(QPalette::Window), QColor(240, 252, 255));
+    QCOMPARE(main.findChild<QLabel*>("Label1")->palette().color(QPalette::Window).alpha(), 0);
+    QCOMPARE(grid(main)->palette().color(QPalette::Highlight), QColor(48, 162, 234));
     QVERIFY(fake.shown.isEmpty());
 }
 
