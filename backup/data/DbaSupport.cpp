@@ -8,7 +8,9 @@ jet::Connection OpenDbConnection(const QString& strCn) {
 
 bool LoadXmlDocument(QDomDocument& document, const QString& xml) {
     document = QDomDocument();
-    document.setContent(xml);
+    // The parser keeps what it read before an error; readers must not see half a document.
+    if (!document.setContent(xml))
+        document = QDomDocument();
     return true;
 }
 

@@ -22,14 +22,21 @@ bool isXmlChar(char32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Element text that parses back to exactly the value: markup characters as entities, and
-// carriage returns, tabs and line feeds as character references (a parser would otherwise
-// normalise line ends and drop text that is only blanks). Characters that XML cannot carry at
-// all become U+FFFD.
+// Element text that parses back to exactly the value: markup characters as entities and
+// carriage returns as character references (a parser turns a literal one into a line feed). A
+// value of blanks only goes into a CDATA section, since parsers drop such text otherwise.
+// Characters that XML cannot carry at all become U+FFFD.
 QString escapeText(const QString& value) {
     QString out;
     out.reserve(value.size() + 8);
     const QList<uint> codes = value.toUcs4();
+    bool blanksOnly = !value.isEmpty();
+    for (const uint c : codes) {
+        if (c != ' ' && c != '\t' && c != '\n')
+            blanksOnly = false;
+    }
+    if (blanksOnly)
+        return QLatin1String("<![CDATA[") + value + QLatin1String("]]>");
     for (const uint c : codes) {
         switch (c) {
         case '&':
@@ -43,15 +50,6 @@ QString escapeText(const QString& value) {
             break;
         case '\r':
             out += QLatin1String("&#13;");
-            break;
-        case '\n':
-            out += QLatin1String("&#10;");
-            break;
-        case '\t':
-            out += QLatin1String("&#9;");
-            break;
-        case ' ':
-            out += QLatin1String("&#32;");
             break;
         default:
             if (isXmlChar(c)) {

@@ -38,8 +38,8 @@ frm_Tp::~frm_Tp() {
 }
 
 QIcon frm_Tp::programIcon() {
-    QIcon icon(QStringLiteral(":/images/icon32.png"));
-    if (icon.isNull())
+    QIcon icon = ApplicationIcon();
+    if (icon.isNull() || icon.availableSizes().isEmpty())
         icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
     return icon;
 }

@@ -200,7 +200,7 @@ Connection Connection::openFile(const QString& path, const QString& password, Mo
         if (size < pageSize || size % pageSize != 0 || header.size() != KeyCache::saltLength)
             throw JetError(JetError::NotADatabase,
                            QStringLiteral("“%1”不是有效的数据库文件，或文件已损坏。").arg(path));
-        const QByteArray key = KeyCache::rawKey(c.file_, password, header);
+        const QByteArray key = KeyCache::rawKey(password, header);
         c.keySpec_ = "x'" + key.toHex() + header.toHex() + "'";
         const QByteArray pragma = "PRAGMA key = \"" + c.keySpec_ + "\";";
         const int keyRc = sqlite3_exec(c.db_, pragma.constData(), nullptr, nullptr, nullptr);
@@ -221,7 +221,6 @@ Connection Connection::openFile(const QString& path, const QString& password, Mo
     if (probeRc != SQLITE_OK) {
         const int primary = probeRc & 0xff;
         if (primary == SQLITE_NOTADB && !plain) {
-            KeyCache::forget(c.file_, password);
             throw JetError(JetError::WrongPassword,
                            QStringLiteral("密码无效，或“%1”不是本程序的数据库文件。").arg(path));
         }
@@ -411,10 +410,9 @@ void Connection::rekey(const QString& newPassword) {
                        QStringLiteral("只能在两个密码都不为空时直接更改数据库密码。"));
     const QString pragma = QStringLiteral("PRAGMA rekey = %1").arg(quoteLiteral(newPassword));
     exec(pragma.toUtf8().constData());
-    KeyCache::forget(file_);
     // The salt stays; keep this connection's key current (and warm the cache for the next open).
     const QByteArray salt = readHeader(db_);
-    keySpec_ = "x'" + KeyCache::rawKey(file_, newPassword, salt).toHex() + salt.toHex() + "'";
+    keySpec_ = "x'" + KeyCache::rawKey(newPassword, salt).toHex() + salt.toHex() + "'";
 }
 
 } // namespace qv::jet

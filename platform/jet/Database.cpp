@@ -71,7 +71,7 @@ void Database::create(const QString& path, const QString& password, const QStrin
         // A fresh salt, with the key derived here so that the first open is already cached.
         QByteArray salt(KeyCache::saltLength, '\0');
         QRandomGenerator::system()->generate(salt.begin(), salt.end());
-        const QByteArray key = KeyCache::rawKey(canonical, password, salt);
+        const QByteArray key = KeyCache::rawKey(password, salt);
         const QByteArray pragma = "PRAGMA key = \"x'" + key.toHex() + salt.toHex() + "'\";";
         rc = sqlite3_exec(db, pragma.constData(), nullptr, nullptr, nullptr);
     }
@@ -88,7 +88,6 @@ void Database::create(const QString& path, const QString& password, const QStrin
     sqlite3_close_v2(db);
     if (rc != SQLITE_OK) {
         QFile::remove(path);
-        KeyCache::forget(canonical);
         throw JetError(JetError::Statement,
                        QStringLiteral("无法创建数据库“%1”：%2").arg(path, error));
     }
@@ -131,7 +130,6 @@ void Database::changePassword(const QString& path, const QString& oldPassword,
     }
     const QString file = c.file();
     c.close();
-    KeyCache::forget(file);
     try {
         replaceOrThrow(temp, file);
     } catch (...) {

@@ -9,14 +9,9 @@ namespace qv::jet {
 
 namespace {
 
-struct Entry {
-    QByteArray salt;
-    QByteArray key;
-};
-
 struct Store {
     QMutex mutex;
-    QHash<QString, QHash<QString, Entry>> byFile;
+    QHash<QByteArray, QByteArray> keys; // salt + UTF-8 password -> key
     int derivations = 0;
 };
 
@@ -27,37 +22,22 @@ Store& store() {
 
 } // namespace
 
-QByteArray KeyCache::rawKey(const QString& file, const QString& password, const QByteArray& salt) {
+QByteArray KeyCache::rawKey(const QString& password, const QByteArray& salt) {
+    const QByteArray secret = password.toUtf8();
+    const QByteArray id = salt + secret;
     Store& s = store();
     {
         QMutexLocker lock(&s.mutex);
-        const auto f = s.byFile.constFind(file);
-        if (f != s.byFile.constEnd()) {
-            const auto e = f->constFind(password);
-            if (e != f->constEnd() && e->salt == salt)
-                return e->key;
-        }
+        const auto it = s.keys.constFind(id);
+        if (it != s.keys.constEnd())
+            return *it;
     }
     // Derive outside the lock: it is the slow part.
-    const QByteArray key = pbkdf2HmacSha1(password.toUtf8(), salt, kdfIterations, keyLength);
+    const QByteArray key = pbkdf2HmacSha1(secret, salt, kdfIterations, keyLength);
     QMutexLocker lock(&s.mutex);
-    s.byFile[file][password] = Entry{salt, key};
+    s.keys.insert(id, key);
     ++s.derivations;
     return key;
-}
-
-void KeyCache::forget(const QString& file) {
-    Store& s = store();
-    QMutexLocker lock(&s.mutex);
-    s.byFile.remove(file);
-}
-
-void KeyCache::forget(const QString& file, const QString& password) {
-    Store& s = store();
-    QMutexLocker lock(&s.mutex);
-    const auto f = s.byFile.find(file);
-    if (f != s.byFile.end())
-        f->remove(password);
 }
 
 int KeyCache::derivationCount() {

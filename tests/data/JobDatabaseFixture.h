@@ -2,7 +2,10 @@
 
 #include "platform/jet/Database.h"
 
+#include <QFile>
+#include <QHash>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace qv::test {
 
@@ -12,9 +15,22 @@ inline QString jobDatabaseSchema() {
            QStringLiteral("/resources/database/QvBackupDatabase.sql");
 }
 
-// A fresh job database, as shipped, at `path`.
+// A fresh job database, as shipped, at `path`. The first one per password is made from the
+// schema; later ones are copies of it (same salt, so the key is not derived again).
 inline void makeJobDatabase(const QString& path, const QString& password = QStringLiteral("3846")) {
-    qv::jet::Database::createFromSchemaFile(path, password, jobDatabaseSchema());
+    static QTemporaryDir templates;
+    static QHash<QString, QString> made;
+    if (!made.contains(password)) {
+        const QString model =
+            templates.path() + QStringLiteral("/model%1.mdb").arg(made.size());
+        qv::jet::Database::createFromSchemaFile(model, password, jobDatabaseSchema());
+        made.insert(password, model);
+    }
+    if (QFile::exists(path) || !QFile::copy(made.value(password), path)) {
+        // Let the engine report the refusal as it would for a real creation.
+        qv::jet::Database::createFromSchemaFile(path, password, jobDatabaseSchema());
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace qv::test

@@ -99,6 +99,7 @@ void FrmTpTest::startupRunsStepsInOrderAndLoadsMainHiddenOnce() {
     QCOMPARE(ran, QStringList({"connection", "compact", "version", "registry"}));
     QCOMPARE(HelpFile(), folder.file("Help.chm"));
     QVERIFY(tp.trayIcon());
+    QVERIFY(!tp.trayIcon()->icon().isNull());
     QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel"));
     QCOMPARE(tp.trayIcon()->contextMenu(), tp.popupMenu());
     QVERIFY(!tp.isVisible());

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace qv {
+
+// Called after each block with the bytes copied so far and the source's length.
+using CopyProgress = std::function<void(qint64 copied, qint64 total)>;
+
+// Copies the file `source` to `target` so that `target` is either the old file, untouched, or a
+// complete copy: the bytes go into a temporary file in the target's folder, which is flushed to
+// disk and then renamed over the target. On failure the temporary file is removed and *error
+// (when given) holds a description naming the path and the system's reason.
+// Refuses a source that is not a regular file, a target that is a folder, and a source and target
+// that are the same file (also through a link); a source that gets shorter while it is copied
+// fails too. Memory use does not depend on the file's size. Implemented per platform.
+bool AtomicCopy(const QString& source, const QString& target, const CopyProgress& progress,
+                QString* error);
+
+} // namespace qv
