@@ -7,10 +7,10 @@ namespace qv::jet {
 QByteArray pbkdf2HmacSha1(const QByteArray& password, const QByteArray& salt, int iterations,
                           int length) {
     QByteArray key(length, '\0');
-    const int ok = PKCS5_PBKDF2_HMAC_SHA1(
-        password.constData(), password.size(),
-        reinterpret_cast<const unsigned char*>(salt.constData()), salt.size(), iterations,
-        length, reinterpret_cast<unsigned char*>(key.data()));
+    const int ok = PKCS5_PBKDF2_HMAC_SHA1(password.constData(), password.size(),
+                                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                                          salt.size(), iterations, length,
+                                          reinterpret_cast<unsigned char*>(key.data()));
     return ok == 1 ? key : QByteArray();
 }
 
