@@ -22,7 +22,8 @@
 // Every failure throws JetError: kind() for the program, description() for the user.
 // Connections are cheap after the first open of a file (see KeyCache); open one per operation
 // and close it before returning, so that an exclusive open (password change, compaction) finds
-// the file alone.
+// the file alone. A live Cursor holds a read lock: let it go before another connection writes,
+// or that write meets the busy timeout.
 
 #include "platform/jet/Connection.h"
 #include "platform/jet/ConnectionText.h"
