@@ -102,7 +102,9 @@ HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object,
                        QString* errorText = nullptr);
 
 // Asks every library loaded by CreateInstance through its DllCanUnloadNow whether it is still in
-// use and unloads each that is not. Returns how many libraries stay loaded.
+// use and unloads each that is not. Returns how many libraries stay loaded. Call it only where
+// nothing made by a library is kept any more: a text literal of the library handed out in a
+// QString, for instance, points into the library's code.
 int FreeUnusedLibraries();
 
 // Loads the library at path and calls its DllRegisterServer (or DllUnregisterServer), as the
