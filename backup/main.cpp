@@ -1,12 +1,27 @@
-#include "backup/data/JobDatabase.h"
+#include "backup/ProgramHooks.h"
+#include "backup/tray/frm_Tp.h"
 
 #include <QApplication>
+#include <QPointer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // Start-up's database steps: locate the job database and compact it. A failure has been
-    // shown to the user; start-up goes on regardless.
-    qv::GetConnectionString();
-    qv::CompactJobDatabase(qv::DatabasePath(), qv::DatabasePassword());
-    return 0;
+    // Every window is hidden most of the time; only ExitProgram ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    qv::frm_Tp host(qv::ProgramHooks());
+    if (host.load() == qv::frm_Tp::LoadResult::AlreadyRunning)
+        return 0;
+    // A start-up step that ended the program has asked the loop to quit; it returns at once.
+    const int code = QApplication::exec();
+
+    // Windows that ExitProgram unloaded but nobody owns go before the application does.
+    QList<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != &host && !w->parentWidget())
+            left << w;
+    }
+    for (const QPointer<QWidget>& w : left)
+        delete w.data();
+    return code;
 }

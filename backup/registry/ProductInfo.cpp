@@ -1,9 +1,9 @@
 #include "backup/registry/ProductInfo.h"
 
+#include "backup/data/JobDatabase.h"
 #include "backup/data/ShowErrMsg.h"
 #include "backup/registry/Writ.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <exception>
@@ -80,7 +80,7 @@ QStringList WriteProductInfo(const QString& programFolder) {
 }
 
 void WriteProductInfo() {
-    WriteProductInfo(QCoreApplication::applicationDirPath());
+    WriteProductInfo(ProgramFolder());
 }
 
 } // namespace qv

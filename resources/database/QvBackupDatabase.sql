@@ -12,6 +12,9 @@ CREATE TABLE [Table_Files] (
     [覆盖方式] YESNO NOT NULL DEFAULT 0
 );
 
+-- The scheduler asks for the largest interval after every change of the list.
+CREATE INDEX [Table_Files_备份时间] ON [Table_Files] ([备份时间]);
+
 -- Like a Jet whole-number and yes/no column: an interval given with a fraction is stored
 -- rounded (halves to the even neighbour), and any non-zero yes/no value is stored as yes.
 CREATE TRIGGER [Table_Files_whole_minutes_insert] AFTER INSERT ON [Table_Files]

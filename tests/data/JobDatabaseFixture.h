@@ -21,8 +21,7 @@ inline void makeJobDatabase(const QString& path, const QString& password = QStri
     static QTemporaryDir templates;
     static QHash<QString, QString> made;
     if (!made.contains(password)) {
-        const QString model =
-            templates.path() + QStringLiteral("/model%1.mdb").arg(made.size());
+        const QString model = templates.path() + QStringLiteral("/model%1.mdb").arg(made.size());
         qv::jet::Database::createFromSchemaFile(model, password, jobDatabaseSchema());
         made.insert(password, model);
     }

@@ -179,6 +179,8 @@ void ConnectionTest::valuesRenderedAsJet() {
     QCOMPARE(rows.text(6), QStringLiteral("False"));
     QVERIFY(!rows.next());
     QCOMPARE(Cursor::render(QVariant(2.5)), QStringLiteral("2.5"));
+    QCOMPARE(c.value("select count(*) from Table_Files where 覆盖方式=True").toInt(), 2);
+    QCOMPARE(c.value("select count(*) from Table_Files where 覆盖方式=No").toInt(), 1);
     bool hasRow = true;
     QVERIFY(c.value("select 密码 from Table_System where [ID]='555'", &hasRow).isNull());
     QVERIFY(hasRow);
