@@ -41,6 +41,7 @@ constexpr HResult kOutOfMemory = HResult(0x8007000Eu);
 constexpr HResult kInvalidArgument = HResult(0x80070057u);
 constexpr HResult kRegistryReadFailed = HResult(0x80040150u);
 constexpr HResult kRegistrationFailed = HResult(0x80040201u);
+constexpr HResult kEntryPointMissing = HResult(0x8007007Fu);
 inline bool succeeded(HResult hr) {
     return hr >= 0;
 }
@@ -101,8 +102,16 @@ HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object,
                        QString* errorText = nullptr);
 
 // Asks every library loaded by CreateInstance through its DllCanUnloadNow whether it is still in
-// use and unloads each that is not. Returns how many libraries stay loaded.
+// use and unloads each that is not. Returns how many libraries stay loaded. Call it only where
+// nothing made by a library is kept any more: a text literal of the library handed out in a
+// QString, for instance, points into the library's code.
 int FreeUnusedLibraries();
+
+// Loads the library at path and calls its DllRegisterServer (or DllUnregisterServer), as the
+// registration tool does; tests use it with QV_REGISTRY_DIR pointing at a private folder.
+// kLibraryNotFound (no such file), kErrorInLibrary (not loadable), kEntryPointMissing, or the
+// entry point's own result; errorText, when given, receives a description on failure.
+HResult RegisterLibrary(const QString& path, bool unregister = false, QString* errorText = nullptr);
 
 // The entry points every component library exports, with C linkage and default visibility
 // (the rest of a component library is hidden):

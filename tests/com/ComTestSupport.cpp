@@ -2,8 +2,6 @@
 
 #include "platform/com/Com.h"
 
-#include <QLibrary>
-
 namespace qv::test {
 
 PrivateRegistry::PrivateRegistry() : saved_(qgetenv("QV_REGISTRY_DIR")) {
@@ -18,10 +16,7 @@ PrivateRegistry::~PrivateRegistry() {
 }
 
 qint32 callRegistration(const QString& library, bool unregister) {
-    QLibrary file(library);
-    const auto entry = reinterpret_cast<qv::com::DllRegisterServerFunction>(
-        file.resolve(unregister ? "DllUnregisterServer" : "DllRegisterServer"));
-    return entry ? entry() : qv::com::kErrorInLibrary;
+    return qv::com::RegisterLibrary(library, unregister);
 }
 
 } // namespace qv::test

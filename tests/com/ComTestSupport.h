@@ -21,8 +21,7 @@ private:
     QByteArray saved_;
 };
 
-// Calls the library's DllRegisterServer (or DllUnregisterServer) in this process; returns its
-// result, or a failure when the library cannot be loaded.
+// Calls the library's DllRegisterServer (or DllUnregisterServer) in this process.
 qint32 callRegistration(const QString& library, bool unregister = false);
 
 } // namespace qv::test

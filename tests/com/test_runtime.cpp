@@ -228,6 +228,7 @@ void RuntimeTest::failures_data() {
     const QString probe = qv::test::clsidProbe().toString();
     const QString probeIid = qv::test::iidProbe().toString();
     QTest::newRow("class not registered") << "-" << probe << probeIid << kClassNotRegistered;
+    QTest::newRow("registry file damaged") << "#" << probe << probeIid << kRegistryReadFailed;
     QTest::newRow("empty library path") << "" << probe << probeIid << kClassNotRegistered;
     QTest::newRow("registered library file missing")
         << "@/missing/libGone.so" << probe << probeIid << kLibraryNotFound;
@@ -252,7 +253,11 @@ void RuntimeTest::failures() {
     temp.write("text.so", "this is not a library\n");
     registered.replace("@", temp.path());
     const Guid classId = *Guid::parse(clsid);
-    if (registered != "-")
+    if (registered == "#") {
+        QDir().mkpath(registry.folder());
+        QFile damaged(registry.folder() + "/HKEY_CLASSES_ROOT.json");
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("{ damaged") > 0);
+    } else if (registered != "-")
         registerPath(classId, registered);
 
     void* object = reinterpret_cast<void*>(0x1);
@@ -260,7 +265,7 @@ void RuntimeTest::failures() {
     QCOMPARE(CreateInstance(classId, *Guid::parse(iid), &object, &why), expected);
     QCOMPARE(object, nullptr);
     QVERIFY(!why.isEmpty());
-    if (expected == kClassNotRegistered)
+    if (expected == kClassNotRegistered || expected == kRegistryReadFailed)
         QVERIFY2(why.contains(clsid), qPrintable(why));
     if (expected == kLibraryNotFound || expected == kErrorInLibrary)
         QVERIFY2(why.contains(QFileInfo(registered).fileName()), qPrintable(why));

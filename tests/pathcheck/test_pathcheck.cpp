@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QtTest>
 
 using namespace qv::com;
@@ -44,11 +43,8 @@ private:
 
 void PathCheckTest::initTestCase() {
     qputenv("QV_REGISTRY_DIR", registry_.path().toUtf8());
-    QLibrary zeltap(QStringLiteral(QV_ZELTAP));
-    const auto registerServer =
-        reinterpret_cast<DllRegisterServerFunction>(zeltap.resolve("DllRegisterServer"));
-    QVERIFY2(registerServer, qPrintable(zeltap.errorString()));
-    QCOMPARE(registerServer(), kOk);
+    QString why;
+    QCOMPARE(RegisterLibrary(QStringLiteral(QV_ZELTAP), false, &why), kOk);
     savedCurrent_ = QDir::currentPath();
 }
 

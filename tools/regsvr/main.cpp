@@ -5,11 +5,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QStringList>
 #include <QTextStream>
-
-#include <cstdio>
 
 namespace {
 
@@ -17,7 +14,13 @@ enum ExitCode { Done = 0, BadArguments = 1, LoadFailed = 3, NoEntryPoint = 4, Ca
 
 const char* const kUsage = "用法：qvregsvr [/u] [/s] <组件库路径>\n"
                            "  /u  注销组件库（调用 DllUnregisterServer）\n"
-                           "  /s  不显示任何消息\n";
+                           "  /s  不显示任何消息";
+
+bool isOption(const QString& argument, char letter) {
+    return argument.size() == 2 &&
+           (argument[0] == QLatin1Char('/') || argument[0] == QLatin1Char('-')) &&
+           argument[1].toLower() == QLatin1Char(letter);
+}
 
 } // namespace
 
@@ -25,18 +28,16 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     bool unregister = false;
     bool silent = false;
-    QStringList paths;
     bool badOption = false;
+    QStringList paths;
     const QStringList arguments = app.arguments().mid(1);
     for (const QString& argument : arguments) {
-        const QString lower = argument.toLower();
-        if (lower == QLatin1String("/u") || lower == QLatin1String("-u"))
+        if (isOption(argument, 'u'))
             unregister = true;
-        else if (lower == QLatin1String("/s") || lower == QLatin1String("-s"))
+        else if (isOption(argument, 's'))
             silent = true;
-        else if (argument.startsWith(QLatin1Char('/')) && argument.size() == 2)
-            badOption = true;
-        else if (argument.startsWith(QLatin1Char('-')))
+        else if (argument.startsWith(QLatin1Char('-')) ||
+                 (argument.startsWith(QLatin1Char('/')) && argument.size() == 2))
             badOption = true;
         else
             paths << argument;
@@ -44,35 +45,25 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    auto fail = [&](int code, const QString& text) {
+    if (badOption || paths.size() != 1) {
         if (!silent)
-            err << text << Qt::endl;
-        return code;
-    };
-    if (badOption || paths.size() != 1)
-        return fail(BadArguments, QString::fromUtf8(kUsage).trimmed());
+            err << QString::fromUtf8(kUsage) << Qt::endl;
+        return BadArguments;
+    }
 
-    const QFileInfo file(paths.first());
-    const QString path = file.absoluteFilePath();
-    if (!file.isFile())
-        return fail(LoadFailed, QStringLiteral("组件库“%1”不存在。").arg(path));
-    QLibrary library(path);
-    if (!library.load())
-        return fail(LoadFailed,
-                    QStringLiteral("无法加载组件库“%1”：%2").arg(path, library.errorString()));
-
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    const auto call = reinterpret_cast<qv::com::DllRegisterServerFunction>(library.resolve(entry));
-    if (!call)
-        return fail(
-            NoEntryPoint,
-            QStringLiteral("已加载“%1”，但找不到入口点 %2。").arg(path, QLatin1String(entry)));
-    const qv::com::HResult hr = call();
-    if (qv::com::failed(hr))
-        return fail(CallFailed, QStringLiteral("“%1”中的 %2 失败，返回代码 0x%3。")
-                                    .arg(path, QLatin1String(entry))
-                                    .arg(quint32(hr), 8, 16, QLatin1Char('0')));
+    QString why;
+    const qv::com::HResult hr = qv::com::RegisterLibrary(paths.first(), unregister, &why);
+    if (qv::com::failed(hr)) {
+        if (!silent)
+            err << why << Qt::endl;
+        if (hr == qv::com::kLibraryNotFound || hr == qv::com::kErrorInLibrary)
+            return LoadFailed;
+        return hr == qv::com::kEntryPointMissing ? NoEntryPoint : CallFailed;
+    }
     if (!silent)
-        out << QStringLiteral("“%1”中的 %2 已成功。").arg(path, QLatin1String(entry)) << Qt::endl;
+        out << QStringLiteral("“%1”中的 %2 已成功。")
+                   .arg(QFileInfo(paths.first()).absoluteFilePath(),
+                        QLatin1String(unregister ? "DllUnregisterServer" : "DllRegisterServer"))
+            << Qt::endl;
     return Done;
 }
