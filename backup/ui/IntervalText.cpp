@@ -1,7 +1,5 @@
 #include "backup/ui/IntervalText.h"
 
-#include <QLocale>
-
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -105,12 +103,6 @@ std::optional<qint32> RoundHalfEvenToInt32(double value) {
         rounded > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     return static_cast<qint32>(rounded);
-}
-
-QString PlainDecimal(double value) {
-    if (value == 0)
-        return QStringLiteral("0");
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace qv

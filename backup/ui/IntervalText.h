@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// How the job editor reads and writes a typed number (the interval, the record number).
+// How the job editor reads a typed number (the interval, the record number).
 namespace qv {
 
 // The number the text begins with. Blanks, tabs and line feeds are skipped wherever they stand;
@@ -17,8 +17,5 @@ double ReadLeadingNumber(const QString& text);
 // The value rounded to the nearest whole number, halves to the even neighbour; nothing when the
 // result is not finite or does not fit a signed 32-bit number.
 std::optional<qint32> RoundHalfEvenToInt32(double value);
-
-// Plain decimal with "." and no exponent, as short as reads back the same (1.5, 7, 0.6).
-QString PlainDecimal(double value);
 
 } // namespace qv

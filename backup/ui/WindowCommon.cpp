@@ -133,6 +133,16 @@ QString ApplicationTitle() {
     return QStringLiteral("Quorvel");
 }
 
+QString TrimBlanks(const QString& text) {
+    int from = 0;
+    int to = int(text.size());
+    while (from < to && text.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && text.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return text.mid(from, to - from);
+}
+
 QIcon ApplicationIcon() {
     registerImages();
     QIcon icon;

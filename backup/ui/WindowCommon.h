@@ -27,6 +27,9 @@ QString ApplicationTitle();
 QIcon ApplicationIcon();
 QPixmap AboutPicture();
 
+// The text without the spaces before and after it (other characters, tabs included, stay).
+QString TrimBlanks(const QString& text);
+
 // Colours the window and every control on it: the window, buttons, frames, check and option
 // buttons light blue, labels transparent, grids in their own scheme. Returns true.
 bool ApplyWindowColours(QWidget* window);

@@ -11,8 +11,6 @@ private Q_SLOTS:
     void reading();
     void rounding_data();
     void rounding();
-    void writing_data();
-    void writing();
 };
 
 void IntervalTextTest::reading_data() {
@@ -71,22 +69,6 @@ void IntervalTextTest::rounding() {
     QCOMPARE(result.has_value(), fits);
     if (fits)
         QCOMPARE(*result, rounded);
-}
-
-void IntervalTextTest::writing_data() {
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("whole") << 30.0 << "30";
-    QTest::newRow("decimal") << 1.5 << "1.5";
-    QTest::newRow("no binary noise") << 0.6 << "0.6";
-    QTest::newRow("no exponent") << 1000.0 << "1000";
-    QTest::newRow("zero") << 0.0 << "0";
-}
-
-void IntervalTextTest::writing() {
-    QFETCH(double, value);
-    QFETCH(QString, text);
-    QCOMPARE(PlainDecimal(value), text);
 }
 
 QTEST_MAIN(IntervalTextTest)

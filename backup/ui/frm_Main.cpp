@@ -1,0 +1,256 @@
+#include "backup/ui/frm_Main.h"
+
+#include "backup/data/JobDatabase.h"
+#include "backup/data/OptionDba.h"
+#include "backup/data/ShowErrMsg.h"
+#include "backup/jobs/CopyEngine.h"
+#include "backup/jobs/JobTable.h"
+#include "backup/jobs/Scheduler.h"
+#include "backup/ui/DataControl.h"
+#include "backup/ui/JobGridModel.h"
+#include "backup/ui/WindowCommon.h"
+#include "backup/ui/frm_About.h"
+#include "backup/ui/frm_Add.h"
+#include "backup/ui/frm_Modify.h"
+#include "backup/ui/frm_pwdModify.h"
+#include "platform/ui/DialogService.h"
+#include "ui_frm_Main.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QTimer>
+
+#include <exception>
+#include <limits>
+
+using qv::ui::MessageButtons;
+using qv::ui::MessageIcon;
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示");
+
+// Column widths in twips (1440 to the inch).
+constexpr int kColumnTwips[] = {800, 1500, 2500, 1500, 2500, 2000, 1000};
+
+bool askYesNo(const QString& text) {
+    return qv::ui::showMessage(text, kNotice, MessageIcon::Question, MessageButtons::YesNo) ==
+           qv::ui::ResultYes;
+}
+
+} // namespace
+
+frm_Main::frm_Main(QWidget* parent)
+    : QMainWindow(parent), Timer1(new QTimer(this)), Adodc1(new qv::DataControl("Adodc1", this)),
+      ui(std::make_unique<Ui::frm_Main>()), model_(new qv::JobGridModel(this)),
+      engine_(std::make_unique<qv::CopyEngine>(this)) {
+    ui->setupUi(this);
+    setWindowIcon(qv::ApplicationIcon());
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    scheduler_ = new qv::Scheduler(*model_, *engine_, this);
+    connect(Timer1, &QTimer::timeout, scheduler_, &qv::Scheduler::Timer1Tick);
+
+    ui->MSHFlexGrid1->setModel(model_);
+    ui->MSHFlexGrid1->verticalHeader()->hide();
+    ui->MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
+    ui->Frame1->hide();
+
+    connect(ui->Command1, &QPushButton::clicked, this, &frm_Main::Command1_Click);
+    connect(ui->Command2, &QPushButton::clicked, this, &frm_Main::Command2_Click);
+    connect(ui->Command3, &QPushButton::clicked, this, &frm_Main::Command3_Click);
+    connect(ui->Command4, &QPushButton::clicked, this, &frm_Main::Command4_Click);
+    connect(ui->Command5, &QPushButton::clicked, this, &frm_Main::Command5_Click);
+    connect(ui->MSHFlexGrid1, &QAbstractItemView::doubleClicked, this, &frm_Main::Command2_Click);
+    connect(ui->ModifySecrt, &QAction::triggered, this, &frm_Main::ModifySecrt_Click);
+    connect(ui->Help_About, &QAction::triggered, this, &frm_Main::Help_About_Click);
+    connect(ui->Help_How, &QAction::triggered, this, &frm_Main::Help_How_Click);
+
+    // The load: each step goes on whatever the one before did.
+    SetTimer1Interval(1000);
+    InitGrid();
+    RefreshWrapTicks();
+    qv::ApplyWindowColours(this);
+    ShowList();
+}
+
+frm_Main::~frm_Main() = default;
+
+const qv::JobListProvider& frm_Main::JobList() const {
+    return *model_;
+}
+
+void frm_Main::InitGrid() {
+    model_->ShowEmpty(qv::JobTable::defaultHeaders());
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    for (int c = 0; c < int(std::size(kColumnTwips)); ++c)
+        ui->MSHFlexGrid1->setColumnWidth(c, (kColumnTwips[c] * dpi + 720) / 1440);
+}
+
+bool frm_Main::ShowList() {
+    InitGrid();
+    QString error;
+    try {
+        Adodc1->setConnectionString(qv::GetConnectionString());
+        Adodc1->setRecordSource(qv::JobTable::selectAllSql());
+        if (Adodc1->Refresh(&error)) {
+            if (Adodc1->recordCount() == 0) {
+                SetTimer1Interval(0);
+                Adodc1->Clear();
+                InitGrid();
+            } else {
+                SetTimer1Interval(1000);
+                model_->ShowJobs(Adodc1->fieldNames(), Adodc1->texts());
+                ui->MSHFlexGrid1->setCurrentIndex(model_->index(0, 0));
+            }
+            return true;
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    Adodc1->Clear();
+    InitGrid();
+    qv::ShowErrMsg(error);
+    return false;
+}
+
+bool frm_Main::HasSelectedRecord() const {
+    return !qv::TrimBlanks(model_->cell(currentRow(), qv::ColPath)).isEmpty();
+}
+
+int frm_Main::currentRow() const {
+    const QModelIndex current = ui->MSHFlexGrid1->currentIndex();
+    return current.isValid() ? current.row() : 0;
+}
+
+void frm_Main::SetTimer1Interval(int milliseconds) {
+    if (milliseconds <= 0) {
+        Timer1->stop();
+        return;
+    }
+    Timer1->setInterval(milliseconds);
+    if (!Timer1->isActive())
+        Timer1->start();
+}
+
+void frm_Main::RefreshWrapTicks() {
+    const qint64 ticks = qint64(qv::GetMaxBackupTime()) * 60;
+    scheduler_->setWrapTicks(
+        qint32(qBound<qint64>(0, ticks, qint64(std::numeric_limits<qint32>::max()))));
+}
+
+void frm_Main::closeEvent(QCloseEvent* event) {
+    if (qv::ExitingFlag != qv::ExitingFlagExiting) {
+        // Closing only hides: the list and the scheduler stay alive.
+        hide();
+        event->ignore();
+        return;
+    }
+    Timer1->stop();
+    event->accept();
+}
+
+void frm_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeProgressFrame();
+}
+
+void frm_Main::placeProgressFrame() {
+    // Across the middle of the grid, above it.
+    const QRect grid = ui->MSHFlexGrid1->geometry();
+    const int width = qMin(grid.width() - 40, 520);
+    const int height = ui->Frame1->sizeHint().height();
+    ui->Frame1->setGeometry(grid.x() + (grid.width() - width) / 2,
+                            grid.y() + (grid.height() - height) / 2, width, height);
+    ui->Frame1->raise();
+}
+
+void frm_Main::Command1_Click() {
+    frm_Add* editor = frm_Add::ShowModal(this);
+    connect(editor, &QDialog::finished, this, [this] {
+        if (qv::ExitingFlag != qv::ExitingFlagExiting)
+            RefreshWrapTicks();
+    });
+}
+
+void frm_Main::Command2_Click() {
+    if (!HasSelectedRecord()) {
+        qv::ui::showMessage(QStringLiteral("当前没有备份信息，请先添加备份信息！"), kNotice,
+                            MessageIcon::Information);
+        return;
+    }
+    const QString number = model_->cell(currentRow(), qv::ColNumber);
+    if (number.isEmpty())
+        return;
+    qv::CurrentRecordId = number.toInt();
+    frm_Modify* editor = frm_Modify::ShowModal(this);
+    connect(editor, &QDialog::finished, this, [this] {
+        if (qv::ExitingFlag != qv::ExitingFlagExiting)
+            RefreshWrapTicks();
+    });
+}
+
+void frm_Main::Command3_Click() {
+    try {
+        if (!HasSelectedRecord()) {
+            qv::ui::showMessage(QStringLiteral("当前没有备份信息，无法执行删除操作！"), kNotice,
+                                MessageIcon::Information);
+            return;
+        }
+        const QString number = model_->cell(currentRow(), qv::ColNumber);
+        if (number.isEmpty())
+            return;
+        qv::CurrentRecordId = number.toInt();
+        if (!askYesNo(QStringLiteral("你确实要删除序号为 %1 的记录吗？").arg(number)))
+            return;
+        qv::OptionDba dba;
+        if (dba.Execute(qv::JobTable::deleteSql(number.toLongLong()), qv::GetConnectionString()))
+            qv::ui::showMessage(QStringLiteral("删除成功！"), kNotice, MessageIcon::Information);
+        ShowList();
+    } catch (const std::exception& e) {
+        qv::ShowErrMsg(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frm_Main::Command4_Click() {
+    close();
+}
+
+void frm_Main::Command5_Click() {
+    try {
+        const int row = currentRow();
+        if (!HasSelectedRecord()) {
+            qv::ui::showMessage(QStringLiteral("当前没有需要进行备份的数据，请先添加备份信息！"),
+                                kNotice, MessageIcon::Information);
+            return;
+        }
+        const QString number = model_->cell(row, qv::ColNumber);
+        qv::CurrentRecordId = number.toInt();
+        if (!askYesNo(QStringLiteral("你确实要根据序号为 %1 的记录信息作备份操作吗？").arg(number)))
+            return;
+        for (int column = qv::ColFileName; column <= qv::ColBackupPath; ++column) {
+            if (qv::TrimBlanks(model_->cell(row, column)).isEmpty()) {
+                qv::ui::showMessage(
+                    QStringLiteral("没有需要备份的信息或者是信息丢失，无法执行备份操作！"), kNotice,
+                    MessageIcon::Exclamation);
+                return;
+            }
+        }
+        QString source = model_->cell(row, qv::ColPath);
+        QString target = model_->cell(row, qv::ColBackupPath);
+        engine_->GoCopyFile(source, target, model_->cell(row, qv::ColOverwrite));
+    } catch (const std::exception& e) {
+        qv::ShowErrMsg(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frm_Main::ModifySecrt_Click() {
+    frm_pwdModify::ShowModal(this);
+}
+
+void frm_Main::Help_About_Click() {
+    frm_About::ShowModal(this);
+}
+
+void frm_Main::Help_How_Click() {
+    qv::ShowWindowHelp(objectName());
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QTimer;
+
+namespace Ui {
+class frm_Main;
+}
+
+namespace qv {
+class CopyEngine;
+class DataControl;
+class JobGridModel;
+class JobListProvider;
+class Scheduler;
+} // namespace qv
+
+// The working window: the job list, its buttons and menus, the copy progress frame and the
+// scheduler's one-second timer. It stays loaded for the life of the program; closing only hides
+// it unless the program is exiting.
+class frm_Main : public QMainWindow {
+    Q_OBJECT
+public:
+    // Runs the window's load: timer, grid, wrap value, colours, job list.
+    explicit frm_Main(QWidget* parent = nullptr);
+    ~frm_Main() override;
+
+    // Reloads the job list; true when it loaded.
+    bool ShowList();
+    // An empty list with headers and one blank row.
+    void InitGrid();
+    // True when the 路径 cell of the grid's current row holds more than blanks.
+    bool HasSelectedRecord() const;
+
+    // The jobs as the grid shows them (what the scheduler walks).
+    const qv::JobListProvider& JobList() const;
+    qv::Scheduler& scheduler() const { return *scheduler_; }
+    qv::CopyEngine& copyEngine() const { return *engine_; }
+
+    // The scheduler's timer: 1000 ms while the list holds jobs, stopped otherwise.
+    QTimer* Timer1;
+    // Loads the job list for the grid.
+    qv::DataControl* Adodc1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void ModifySecrt_Click();
+    void Help_About_Click();
+    void Help_How_Click();
+
+    void SetTimer1Interval(int milliseconds);
+    void RefreshWrapTicks();
+    int currentRow() const;
+    void placeProgressFrame();
+
+    std::unique_ptr<Ui::frm_Main> ui;
+    qv::JobGridModel* model_;
+    std::unique_ptr<qv::CopyEngine> engine_;
+    qv::Scheduler* scheduler_;
+};
