@@ -54,6 +54,8 @@ frm_Main::frm_Main(QWidget* parent)
     ui->MSHFlexGrid1->verticalHeader()->hide();
     ui->MSHFlexGrid1->horizontalHeader()->setHighlightSections(false);
     ui->Frame1->hide();
+    ui->Frame1->installEventFilter(this);
+    ui->MSHFlexGrid1->installEventFilter(this);
 
     connect(ui->Command1, &QPushButton::clicked, this, &frm_Main::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frm_Main::Command2_Click);
@@ -149,15 +151,19 @@ void frm_Main::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void frm_Main::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    placeProgressFrame();
+bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    // The frame follows the grid: placed when it appears and whenever the grid moves or resizes.
+    const QEvent::Type type = event->type();
+    if ((watched == ui->Frame1 && type == QEvent::Show) ||
+        (watched == ui->MSHFlexGrid1 && (type == QEvent::Resize || type == QEvent::Move)))
+        placeProgressFrame();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frm_Main::placeProgressFrame() {
     // Across the middle of the grid, above it.
     const QRect grid = ui->MSHFlexGrid1->geometry();
-    const int width = qMin(grid.width() - 40, 520);
+    const int width = qBound(ui->Frame1->minimumSizeHint().width(), grid.width() - 40, 520);
     const int height = ui->Frame1->sizeHint().height();
     ui->Frame1->setGeometry(grid.x() + (grid.width() - width) / 2,
                             grid.y() + (grid.height() - height) / 2, width, height);

@@ -98,6 +98,13 @@ void MainWindowTest::controlsAndCaptions() {
     QCOMPARE(frame->findChild<QLabel*>("lblG")->text(), QString("正在备份。。。"));
     auto* bar = frame->findChild<QProgressBar*>("ProgressBar1");
     QVERIFY(bar && bar->minimum() == 0 && bar->maximum() == 100);
+    // Shown during a copy, it lies across the middle of the grid.
+    frame->show();
+    const QRect gridArea = grid(main)->geometry();
+    QVERIFY(gridArea.contains(frame->geometry()));
+    QVERIFY(qAbs(frame->geometry().center().y() - gridArea.center().y()) <= 1);
+    QVERIFY(frame->width() > gridArea.width() / 2);
+    frame->hide();
     QVERIFY(main.findChild<QTimer*>("Timer1") == main.Timer1);
     QCOMPARE(main.findChild<QAction*>("ModifySecrt")->text(), QString("修改密码"));
     QCOMPARE(main.findChild<QMenu*>("Help")->title(), QString("帮助"));

@@ -1,4 +1,5 @@
-// qvwindowpreview <window>: shows frm_Main, frm_Add, frm_Modify, frm_Enter, frm_pwdModify or
+// qvwindowpreview <window> [progress]: shows frm_Main (with "progress", its copy progress frame
+// at 40 %), frm_Add, frm_Modify, frm_Enter, frm_pwdModify or
 // frm_About the way the program shows it, over a copy of the program folder's job database
 // holding a few sample jobs, so that nothing of the user's is touched.
 #include "backup/data/JobDatabase.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -77,6 +81,12 @@ int main(int argc, char** argv) {
     QWidget* shown = main;
     if (window == QLatin1String("frm_Main")) {
         main->show();
+        if (argc > 2 && QLatin1String(argv[2]) == QLatin1String("progress")) {
+            main->findChild<QLabel*>(QStringLiteral("lblG"))
+                ->setText(QStringLiteral("正在进行数据备份。。。"));
+            main->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->setValue(40);
+            main->findChild<QFrame*>(QStringLiteral("Frame1"))->show();
+        }
     } else if (window == QLatin1String("frm_Add")) {
         shown = frm_Add::ShowModal(main);
     } else if (window == QLatin1String("frm_Modify")) {
