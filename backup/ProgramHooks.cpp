@@ -3,7 +3,12 @@
 #include "backup/data/CheckDatabaseVersion.h"
 #include "backup/data/JobDatabase.h"
 #include "backup/registry/ProductInfo.h"
+#include "backup/ui/WindowCommon.h"
 #include "backup/ui/frm_About.h"
+#include "backup/ui/frm_Add.h"
+#include "backup/ui/frm_Enter.h"
+#include "backup/ui/frm_Main.h"
+#include "backup/ui/frm_pwdModify.h"
 
 namespace qv {
 
@@ -14,7 +19,19 @@ TrayHooks ProgramHooks() {
     hooks.compactJobDatabase = [] { CompactJobDatabase(DatabasePath(), DatabasePassword()); };
     hooks.checkDatabaseVersion = [] { return CheckDatabaseVersion(); };
     hooks.writeProductInfo = [] { WriteProductInfo(); };
+    hooks.loadMainHidden = [] {
+        // Hiding loads the window first when needed: its load reads the job list and starts
+        // the scheduler, and nothing is shown.
+        auto* main = qobject_cast<frm_Main*>(FindWindow(QStringLiteral("frm_Main")));
+        if (!main)
+            main = new frm_Main;
+        main->hide();
+    };
     hooks.showAbout = [] { frm_About::ShowModal(nullptr); };
+    hooks.showLogin = [] { frm_Enter::ShowLogin(); };
+    hooks.showPasswordChange = [] { frm_pwdModify::ShowModal(nullptr); };
+    // The scheduler's wrap value is left as it is, as the menu entry always did.
+    hooks.showAddJob = [] { frm_Add::ShowModal(nullptr); };
     return hooks;
 }
 
