@@ -48,8 +48,10 @@ bool Scheduler::CheckBackupTime(qint32& tickCount) {
     if (inPass_)
         return false;
     inPass_ = true;
-    // The list is read afresh on every step: a box shown by a run lets the window reload it.
-    for (int row = 0; row < jobs_.rowCount(); ++row) {
+    // Intervals are whole minutes, so between minutes no job can be due and the list is not read.
+    // Otherwise it is read afresh on every step: a box shown by a run lets the window reload it.
+    const bool minuteTick = tickCount % 60 == 0;
+    for (int row = 0; minuteTick && row < jobs_.rowCount(); ++row) {
         const qint32 seconds = intervalSeconds(jobs_.cellText(row, ColInterval));
         if (seconds == 0 || tickCount % seconds != 0)
             continue;

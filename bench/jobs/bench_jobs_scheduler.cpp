@@ -30,22 +30,29 @@ int main(int argc, char** argv) {
     Jobs jobs;
     for (int i = 0; i < jobCount; ++i) {
         const QString n = QString::number(i + 1);
+        // 2 to 1441 minutes: none divides the counts used below.
         jobs.rows.append({n, "src" + n + ".mdb", "/data/src" + n + ".mdb", "bak" + n + ".mdb",
-                          "/bak/bak" + n + ".mdb", QString::number(1 + i % 1440), "True"});
+                          "/bak/bak" + n + ".mdb", QString::number(2 + i % 1440), "True"});
     }
     int runs = 0;
     qv::Scheduler scheduler(jobs, [&](int, QString&, QString&) { ++runs; });
-    scheduler.setWrapTicks(1440 * 60);
+    scheduler.setWrapTicks(1441 * 60);
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < passes; ++i) {
-        // Counts that are no multiple of 60: nothing is due.
-        qint32 count = 1 + (i % 59);
-        scheduler.CheckBackupTime(count);
+    // At a whole minute every row is read; in between, the pass knows nothing can be due.
+    const struct {
+        const char* what;
+        qint32 count;
+    } cases[] = {{"at a whole minute (every row read)", 60}, {"between minutes", 61}};
+    for (const auto& c : cases) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < passes; ++i) {
+            qint32 count = c.count;
+            scheduler.CheckBackupTime(count);
+        }
+        const double perPass = timer.nsecsElapsed() / 1e3 / passes;
+        std::printf("CheckBackupTime over %d jobs, none due, %s: %.1f us per pass (%d passes)\n",
+                    jobCount, c.what, perPass, passes);
     }
-    const double perPass = timer.nsecsElapsed() / 1e3 / passes;
-    std::printf("CheckBackupTime over %d jobs, none due: %.1f us per pass (%d passes, %d runs)\n",
-                jobCount, perPass, passes, runs);
     return runs == 0 ? 0 : 1;
 }

@@ -34,6 +34,8 @@ QByteArray KeyCache::rawKey(const QString& password, const QByteArray& salt) {
     }
     // Derive outside the lock: it is the slow part.
     const QByteArray key = pbkdf2HmacSha1(secret, salt, kdfIterations, keyLength);
+    if (key.isEmpty())
+        return key; // derivation failed: nothing worth remembering
     QMutexLocker lock(&s.mutex);
     s.keys.insert(id, key);
     ++s.derivations;

@@ -36,7 +36,9 @@ bool RegistryTree::hasKey(const QString& path) const {
 }
 
 void RegistryTree::createKey(const QString& path) {
-    ensureKey(normalizedPath(path));
+    const QString normalized = normalizedPath(path);
+    if (!normalized.isEmpty()) // the root always exists
+        ensureKey(normalized);
 }
 
 bool RegistryTree::deleteKey(const QString& path) {

@@ -130,6 +130,13 @@ void RegistryStoreTest::pathsIgnoreEmptyPieces() {
     QVERIFY(s.setValue(Root::CurrentUser, "", "at root", "2").ok());
     QVERIFY(s.value(Root::CurrentUser, "\\", "at root", &data).ok());
     QCOMPARE(data, QString("2"));
+    // Written and read back again, the root's values are kept once.
+    QVERIFY(s.setValue(Root::CurrentUser, "", "second", "3").ok());
+    RegistryTree tree;
+    QVERIFY(s.read(Root::CurrentUser, &tree).ok());
+    QCOMPARE(tree.valueNames(""), (QStringList{"at root", "second"}));
+    QCOMPARE(tree.subkeys(""), QStringList{"A"});
+    QCOMPARE(tree.toJson().count("\"path\": \"\""), 1);
 }
 
 void RegistryStoreTest::missingValuesAndKeys() {
