@@ -1,5 +1,6 @@
 #include "backup/ProgramHooks.h"
 
+#include "backup/data/CheckDatabaseVersion.h"
 #include "backup/data/JobDatabase.h"
 #include "backup/registry/ProductInfo.h"
 #include "backup/ui/frm_About.h"
@@ -11,6 +12,7 @@ TrayHooks ProgramHooks() {
     hooks.programFolder = ProgramFolder();
     hooks.getConnectionString = [] { GetConnectionString(); };
     hooks.compactJobDatabase = [] { CompactJobDatabase(DatabasePath(), DatabasePassword()); };
+    hooks.checkDatabaseVersion = [] { return CheckDatabaseVersion(); };
     hooks.writeProductInfo = [] { WriteProductInfo(); };
     hooks.showAbout = [] { frm_About::ShowModal(nullptr); };
     return hooks;
