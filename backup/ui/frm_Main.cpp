@@ -75,7 +75,11 @@ frm_Main::frm_Main(QWidget* parent)
     ShowList();
 }
 
-frm_Main::~frm_Main() = default;
+frm_Main::~frm_Main() {
+    // The scheduler refers to the engine and the model: it goes first.
+    Timer1->stop();
+    delete scheduler_;
+}
 
 const qv::JobListProvider& frm_Main::JobList() const {
     return *model_;
