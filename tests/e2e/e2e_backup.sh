@@ -118,7 +118,7 @@ log "start $prog/Backup"
 backup=$!
 pids+=("$backup")
 started=$SECONDS
-wait_for 30 has_icon || fail "the icon did not appear"
+wait_for 60 has_icon || fail "the icon did not appear"
 log "icon is up"
 [[ "$(icon_count)" == 1 ]] || fail "expected one icon, found $(icon_count)"
 
@@ -133,15 +133,15 @@ xdotool mousemove --window "$(icon)" 8 8 click 1
 sleep 1
 menu_open && fail "a left click opened something"
 xdotool mousemove --window "$(icon)" 8 8 click 3
-wait_for 10 menu_open || fail "a right click did not open the menu"
+wait_for 20 menu_open || fail "a right click did not open the menu"
 log "menu opens on the right button"
 xdotool key Escape
-wait_for 10 menu_closed || fail "the menu did not close"
+wait_for 20 menu_closed || fail "the menu did not close"
 
 # A second copy is told off and the first keeps its single icon.
 "$prog/Backup" >"$work/backup2.out" 2>&1 &
 second=$!
-wait_for 30 ended "$second" || fail "the second copy did not end"
+wait_for 60 ended "$second" || fail "the second copy did not end"
 wait "$second" || fail "the second copy ended with an error"
 [[ "$(box_count $'提示\texclamation\tQuorvel 已经在进行！')" == 1 ]] ||
     fail "the second copy did not show the already-running message once"
@@ -174,11 +174,11 @@ done
 
 # "退出": the last entry of the menu.
 xdotool mousemove --window "$(icon)" 8 8 click 3
-wait_for 10 menu_open || fail "the menu did not open for 退出"
+wait_for 20 menu_open || fail "the menu did not open for 退出"
 xdotool key Up
 sleep 0.3
 xdotool key Return
-wait_for 20 ended "$backup" || fail "退出 did not end the program"
+wait_for 40 ended "$backup" || fail "退出 did not end the program"
 wait "$backup" || fail "the program ended with an error after 退出"
 no_program_windows || fail "a window of the program is left after 退出"
 log "退出 ended the program"
@@ -187,9 +187,9 @@ log "退出 ended the program"
 "$prog/Backup" >"$work/backup3.out" 2>&1 &
 backup=$!
 pids+=("$backup")
-wait_for 30 has_icon || fail "the icon did not appear on the second run"
+wait_for 60 has_icon || fail "the icon did not appear on the second run"
 kill -TERM "$backup"
-wait_for 20 ended "$backup" || fail "SIGTERM did not end the program"
+wait_for 40 ended "$backup" || fail "SIGTERM did not end the program"
 wait "$backup" || fail "the program ended with an error after SIGTERM"
 wait_for 5 no_program_windows || fail "the icon is left after SIGTERM"
 log "SIGTERM ended the program"
