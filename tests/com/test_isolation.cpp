@@ -1,5 +1,5 @@
-#include "ComTestSupport.h"
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "Probe.h"
 #include "platform/com/interfaces/CreatPath.h"
 #include "platform/com/interfaces/DbUpdate.h"

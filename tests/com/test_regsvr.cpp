@@ -1,4 +1,4 @@
-#include "ComTestSupport.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 #include "platform/com/interfaces/CreatPath.h"
 #include "platform/registry/RegistryStore.h"

@@ -1,5 +1,5 @@
-#include "ComTestSupport.h"
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "Probe.h"
 #include "TempFolder.h"
 #include "platform/com/ClassFactory.h"

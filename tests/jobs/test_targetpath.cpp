@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -169,7 +168,7 @@ void TestTargetPath::checkTargetPathAsksComponent() {
 #ifndef QV_ZELTAP
     QSKIP("the path-check library is not part of this build");
 #else
-    QCOMPARE(QProcess::execute(QStringLiteral(QV_REGSVR), {"/s", QStringLiteral(QV_ZELTAP)}), 0);
+    QVERIFY(qv::test::runRegistrationTool(QStringLiteral(QV_ZELTAP)));
     qv::test::FakeDialogService dialogs;
     qv::test::TempFolder temp;
 

@@ -1,4 +1,5 @@
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 #include "platform/com/interfaces/CreatPath.h"
 
@@ -21,7 +22,6 @@ class PathCheckTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -36,20 +36,14 @@ private Q_SLOTS:
 private:
     VbBool check(QString& path, qint16 fontStyle, bool showMsg);
 
-    qv::test::TempFolder registry_;
+    qv::test::PrivateRegistry registry_;
     qv::test::TempFolder* temp_ = nullptr;
     QString savedCurrent_;
 };
 
 void PathCheckTest::initTestCase() {
-    qputenv("QV_REGISTRY_DIR", registry_.path().toUtf8());
-    QString why;
-    QCOMPARE(RegisterLibrary(QStringLiteral(QV_ZELTAP), false, &why), kOk);
+    QCOMPARE(qv::test::callRegistration(QStringLiteral(QV_ZELTAP)), kOk);
     savedCurrent_ = QDir::currentPath();
-}
-
-void PathCheckTest::cleanupTestCase() {
-    qunsetenv("QV_REGISTRY_DIR");
 }
 
 void PathCheckTest::init() {

@@ -1,4 +1,5 @@
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 #include "backup/registry/ProductInfo.h"
 #include "backup/registry/Writ.h"
@@ -46,17 +47,18 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<test::TempFolder> folder_;
+    std::unique_ptr<test::PrivateRegistry> registry_;
     QString registryDir_;
 };
 
 void ProductInfoTest::init() {
     folder_ = std::make_unique<test::TempFolder>();
-    registryDir_ = folder_->file("registry");
-    qputenv("QV_REGISTRY_DIR", registryDir_.toUtf8());
+    registry_ = std::make_unique<test::PrivateRegistry>();
+    registryDir_ = registry_->folder();
 }
 
 void ProductInfoTest::cleanup() {
-    qunsetenv("QV_REGISTRY_DIR");
+    registry_.reset();
     folder_.reset();
 }
 
@@ -155,7 +157,11 @@ void ProductInfoTest::refusedWritesGoUnnoticed() {
 
 void ProductInfoTest::damagedStoreIsReportedOnceAndLeftAlone() {
     const QByteArray damaged = "{ this is not a registry";
-    folder_->write("registry/HKEY_LOCAL_MACHINE.json", damaged);
+    QVERIFY(QDir().mkpath(registryDir_));
+    QFile store(registryDir_ + "/HKEY_LOCAL_MACHINE.json");
+    QVERIFY(store.open(QIODevice::WriteOnly));
+    QCOMPARE(store.write(damaged), qint64(damaged.size()));
+    store.close();
     test::FakeDialogService dialogs;
     QCOMPARE(WriteProductInfo(folder_->file("bin")), QStringList());
     QCOMPARE(dialogs.texts(), QStringList({"注册表文件损坏！"}));

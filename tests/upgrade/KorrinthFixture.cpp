@@ -7,8 +7,6 @@
 #include "platform/jet/JetError.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 
 namespace qv::test {
@@ -37,22 +35,6 @@ QStringList rowsOf(qv::jet::Connection& c, const QString& sql) {
 }
 
 } // namespace
-
-void KorrinthFixture::useRegistry(const QString& folder) {
-    qputenv("QV_REGISTRY_DIR", QFile::encodeName(folder));
-}
-
-bool KorrinthFixture::registerLibrary(const QString& libraryPath, bool unregister) {
-    QProcess tool;
-    QStringList args;
-    if (unregister)
-        args << QStringLiteral("/u");
-    args << QStringLiteral("/s") << libraryPath;
-    tool.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    tool.start(programDir() + QStringLiteral("/qvregsvr"), args);
-    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit &&
-           tool.exitCode() == 0;
-}
 
 QString KorrinthFixture::korrinthPath() {
     return programDir() + QStringLiteral("/libKorrinth.so");

@@ -7,16 +7,13 @@
 
 namespace qv::test {
 
-// A private registry with Korrinth registered in it, and job databases made from the shipped
-// schema, for tests that reach the library the way the program does: through the runtime.
+// Korrinth in the program folder and job databases made from the shipped schema, for tests that
+// reach the library the way the program does: registered into a PrivateRegistry, then created
+// through the runtime.
 class KorrinthFixture {
 public:
     static constexpr const char* kPassword = "3846";
 
-    // Points the registry store at `folder` (for this process and the tools it starts).
-    static void useRegistry(const QString& folder);
-    // Registers (or unregisters) a library with qvregsvr; true when the tool succeeded.
-    static bool registerLibrary(const QString& libraryPath, bool unregister = false);
     // libKorrinth.so in the program folder.
     static QString korrinthPath();
 

@@ -2,6 +2,7 @@
 // over silently whenever the component cannot be reached.
 #include "FakeDialogService.h"
 #include "KorrinthFixture.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 
 #include "backup/data/CheckDatabaseVersion.h"
@@ -31,8 +32,7 @@ private Q_SLOTS:
 
     // Order matters: once the runtime has loaded the library it keeps it.
     void componentNotRegistered() {
-        qv::test::TempFolder registry;
-        KorrinthFixture::useRegistry(registry.path());
+        qv::test::PrivateRegistry registry;
         const QByteArray before = qv::test::readAll(db_);
         qv::test::FakeDialogService dialogs;
         QCOMPARE(qv::CheckDatabaseVersion(), false);
@@ -41,11 +41,11 @@ private Q_SLOTS:
     }
 
     void componentLibraryMissing() {
-        qv::test::TempFolder registry;
-        KorrinthFixture::useRegistry(registry.path());
-        const QString copy = registry.file(QStringLiteral("libKorrinth.so"));
+        qv::test::PrivateRegistry registry;
+        qv::test::TempFolder elsewhere;
+        const QString copy = elsewhere.file(QStringLiteral("libKorrinth.so"));
         QVERIFY(QFile::copy(KorrinthFixture::korrinthPath(), copy));
-        QVERIFY(KorrinthFixture::registerLibrary(copy));
+        QVERIFY(qv::test::runRegistrationTool(copy));
         QVERIFY(QFile::remove(copy));
         const QByteArray before = qv::test::readAll(db_);
         qv::test::FakeDialogService dialogs;
@@ -68,9 +68,8 @@ private Q_SLOTS:
         QFETCH(bool, end);
         QFETCH(int, messages);
         QFETCH(QString, after);
-        qv::test::TempFolder registry;
-        KorrinthFixture::useRegistry(registry.path());
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath()));
+        qv::test::PrivateRegistry registry;
+        QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath()));
         KorrinthFixture::setStoredVersion(db_, KorrinthFixture::Stored::Text, stored);
         qv::test::FakeDialogService dialogs;
         QCOMPARE(qv::CheckDatabaseVersion(), end);

@@ -1,6 +1,7 @@
 // The password operations of dbUpdate through the component, on real job databases.
 #include "FakeDialogService.h"
 #include "KorrinthFixture.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 
 #include "platform/jet/Connection.h"
@@ -45,13 +46,10 @@ class TestPasswords : public QObject {
     Q_OBJECT
 
 private:
-    qv::test::TempFolder registry_;
+    qv::test::PrivateRegistry registry_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        KorrinthFixture::useRegistry(registry_.path());
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath()));
-    }
+    void initTestCase() { QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath())); }
 
     // ModifyDatabasePwd1: which password opens the file afterwards, and what the user saw.
     void modify_data() {

@@ -1,6 +1,6 @@
 // What Korrinth puts into the registry and what the runtime can create from it.
 #include "KorrinthFixture.h"
-#include "TempFolder.h"
+#include "PrivateRegistry.h"
 
 #include "platform/com/interfaces/FontSwap.h"
 
@@ -13,13 +13,10 @@ class TestRegistration : public QObject {
     Q_OBJECT
 
 private:
-    qv::test::TempFolder registry_;
+    qv::test::PrivateRegistry registry_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        KorrinthFixture::useRegistry(registry_.path());
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath()));
-    }
+    void initTestCase() { QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath())); }
 
     void bothClassesCreatable() {
         ComPtr<qv::com::IDbUpdate> update;
@@ -49,7 +46,7 @@ private Q_SLOTS:
 
     // Runs last: afterwards the classes are gone from the registry.
     void unregisterRemovesBoth() {
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath(), true));
+        QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath(), true));
         void* object = nullptr;
         QCOMPARE(qv::com::CreateInstance(qv::com::clsidDbUpdate(), qv::com::iidDbUpdate(), &object),
                  qv::com::kClassNotRegistered);

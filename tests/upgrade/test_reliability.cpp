@@ -6,6 +6,7 @@
 #include "CrashInjection.h"
 #include "FakeDialogService.h"
 #include "KorrinthFixture.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 
 #include <QFile>
@@ -67,12 +68,11 @@ class TestReliability : public QObject {
     Q_OBJECT
 
 private:
-    qv::test::TempFolder registry_;
+    qv::test::PrivateRegistry registry_;
 
 private Q_SLOTS:
     void initTestCase() {
-        KorrinthFixture::useRegistry(registry_.path());
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath()));
+        QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath()));
         // Load the library and create its window before forking, as the program would have.
         qv::test::TempFolder warm;
         const QString db = warm.file(QStringLiteral("warm.mdb"));

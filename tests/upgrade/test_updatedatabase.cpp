@@ -2,6 +2,7 @@
 // from a private registry, on real job databases made from the shipped schema.
 #include "FakeDialogService.h"
 #include "KorrinthFixture.h"
+#include "PrivateRegistry.h"
 #include "ProgressWatcher.h"
 #include "TempFolder.h"
 
@@ -63,13 +64,10 @@ class TestUpdateDatabase : public QObject {
     Q_OBJECT
 
 private:
-    qv::test::TempFolder registry_;
+    qv::test::PrivateRegistry registry_;
 
 private Q_SLOTS:
-    void initTestCase() {
-        KorrinthFixture::useRegistry(registry_.path());
-        QVERIFY(KorrinthFixture::registerLibrary(KorrinthFixture::korrinthPath()));
-    }
+    void initTestCase() { QVERIFY(qv::test::runRegistrationTool(KorrinthFixture::korrinthPath())); }
 
     // The layouts a database may be found in, against the software's layout.
     void versions_data() {
