@@ -1,6 +1,7 @@
 #include "FakeDialogService.h"
 #include "JobDatabaseFixture.h"
 #include "TempFolder.h"
+#include "WithoutPermissionOverride.h"
 #include "backup/data/JobDatabase.h"
 #include "platform/jet/Connection.h"
 
@@ -127,8 +128,6 @@ void CompactionTest::failuresAreShownAndStartUpGoesOn() {
 }
 
 void CompactionTest::folderWithoutWriteRight() {
-    if (::geteuid() == 0)
-        QSKIP("running as root: a folder without write right does not stop root");
     TempFolder dir;
     FakeDialogService dialogs;
     const QString folder = dir.file("locked");
@@ -137,7 +136,14 @@ void CompactionTest::folderWithoutWriteRight() {
     qv::test::makeJobDatabase(db);
     const QByteArray before = qv::test::readAll(db);
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    CompactJobDatabase(db, "3846");
+    {
+        qv::test::WithoutPermissionOverride asUser;
+        if (::geteuid() == 0 && !asUser.active()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("running as root and unable to give up the permission override");
+        }
+        CompactJobDatabase(db, "3846");
+    }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.shown.first().text.contains("tempData.mdb"));

@@ -5,6 +5,7 @@
 #include "PrivateRegistry.h"
 #include "ProgressHost.h"
 #include "TempFolder.h"
+#include "WithoutPermissionOverride.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -15,16 +16,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <linux/capability.h>
 #include <memory>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using qv::CopyEngine;
 using qv::test::FakeDialogService;
 using qv::test::ProgressHost;
 using qv::test::TempFolder;
+using qv::test::WithoutPermissionOverride;
 
 namespace {
 
@@ -54,32 +54,6 @@ QStringList leftovers(const QString& folder) {
     }
     return found;
 }
-
-// While alive, this thread loses the right to bypass file permissions (root keeps none).
-class WithoutPermissionOverride {
-public:
-    WithoutPermissionOverride() {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        active_ = syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~WithoutPermissionOverride() {
-        if (active_)
-            syscall(SYS_capset, &header_, saved_);
-    }
-    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
-    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
-    bool active() const { return active_; }
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // While alive, files this process writes can't grow beyond `bytes`, as on a full disk.
 class FileSizeLimit {

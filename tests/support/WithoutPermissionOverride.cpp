@@ -1,0 +1,24 @@
+#include "WithoutPermissionOverride.h"
+
+#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace qv::test {
+
+WithoutPermissionOverride::WithoutPermissionOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (syscall(SYS_capget, &header_, saved_) != 0)
+        return;
+    __user_cap_data_struct reduced[2];
+    std::memcpy(reduced, saved_, sizeof reduced);
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = syscall(SYS_capset, &header_, reduced) == 0;
+}
+
+WithoutPermissionOverride::~WithoutPermissionOverride() {
+    if (active_)
+        syscall(SYS_capset, &header_, saved_);
+}
+
+} // namespace qv::test
