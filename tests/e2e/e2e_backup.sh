@@ -53,6 +53,9 @@ export QV_DIALOG_LOG="$work/dialogs.log"
 unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 # The notification area is the X one (trayer), not a D-Bus watcher.
 export QT_QPA_PLATFORMTHEME=
+# In the sanitizer build: whole allocation stacks, so that leaks of Qt's own D-Bus thread at exit
+# are recognised by the suppression list (the fast unwinder stops inside Qt's libraries).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:fast_unwind_on_malloc=0"
 
 "$prog/qvregsvr" /s "$prog/libKorrinth.so" || fail "qvregsvr could not register libKorrinth.so"
 "$prog/qvregsvr" /s "$prog/libZeltap.so" || fail "qvregsvr could not register libZeltap.so"
