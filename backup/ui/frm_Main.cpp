@@ -174,12 +174,17 @@ void frm_Main::placeProgressFrame() {
     ui->Frame1->raise();
 }
 
-void frm_Main::Command1_Click() {
-    frm_Add* editor = frm_Add::ShowModal(this);
+void frm_Main::RefreshWrapTicksWhenClosed(QDialog* editor) {
+    // The editor may have changed the largest interval; not while the program is exiting.
     connect(editor, &QDialog::finished, this, [this] {
         if (qv::ExitingFlag != qv::ExitingFlagExiting)
             RefreshWrapTicks();
     });
+}
+
+void frm_Main::Command1_Click() {
+    frm_Add* editor = frm_Add::ShowModal(this);
+    RefreshWrapTicksWhenClosed(editor);
 }
 
 void frm_Main::Command2_Click() {
@@ -193,10 +198,7 @@ void frm_Main::Command2_Click() {
         return;
     qv::CurrentRecordId = number.toInt();
     frm_Modify* editor = frm_Modify::ShowModal(this);
-    connect(editor, &QDialog::finished, this, [this] {
-        if (qv::ExitingFlag != qv::ExitingFlagExiting)
-            RefreshWrapTicks();
-    });
+    RefreshWrapTicksWhenClosed(editor);
 }
 
 void frm_Main::Command3_Click() {

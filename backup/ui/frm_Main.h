@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class QDialog;
+
 class QTimer;
 
 namespace Ui {
@@ -61,6 +63,7 @@ private:
 
     void SetTimer1Interval(int milliseconds);
     void RefreshWrapTicks();
+    void RefreshWrapTicksWhenClosed(QDialog* editor);
     int currentRow() const;
     void placeProgressFrame();
 
