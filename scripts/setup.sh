@@ -10,6 +10,8 @@ if [[ "${1:-}" == "--sanitize" ]]; then
     build="$root/build-asan"
     cmake_args=(-DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_BENCH=OFF)
 fi
+# Rebuilds in several checkouts reuse each other's objects when ccache is there.
+command -v ccache >/dev/null && cmake_args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 missing=()
 while read -r pkg; do

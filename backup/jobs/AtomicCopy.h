@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
 
 namespace qv {
@@ -17,7 +18,12 @@ using CopyProgress = std::function<void(qint64 copied, qint64 total)>;
 // Refuses a source that is not a regular file, a target that is a folder, and a source and target
 // that are the same file (also through a link); a source that gets shorter while it is copied
 // fails too. Memory use does not depend on the file's size. Implemented per platform.
+// `cancel`, when given, is read between blocks: once it is true the copy stops there, fails with
+// CopyCancelledText() and leaves the old target and no temporary file, like any failure.
 bool AtomicCopy(const QString& source, const QString& target, const CopyProgress& progress,
-                QString* error);
+                QString* error, const std::atomic_bool* cancel = nullptr);
+
+// The description of a copy stopped through its cancel flag.
+QString CopyCancelledText(const QString& target);
 
 } // namespace qv

@@ -6,61 +6,10 @@
 #          icon, the shipped database is upgraded to 2.2, after about a minute both jobs have
 #          run with no window ever shown, then "退出" removes the icon and ends the program.
 #   run 2: SIGTERM ends the program the same way.
-set -euo pipefail
-
-for tool in Xvfb trayer xdotool xwininfo sqlcipher cmp; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (packages xvfb, trayer, xdotool, x11-utils, sqlcipher)"
-        exit 77
-    fi
-done
-
-bin="${QV_PROGRAM_DIR:?QV_PROGRAM_DIR names the built program folder}"
-work="$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e.XXXXXX")"
-# A folder name with a blank and Chinese characters, as users have them.
-prog="$work/定时 备份"
-pids=()
-xvfb_pid=""
-
-log() { printf '[e2e %3ds] %s\n' "$SECONDS" "$*"; }
-fail() {
-    log "FAIL: $*"
-    [[ -f "$work/dialogs.log" ]] && { echo "--- message boxes:"; cat "$work/dialogs.log"; }
-    for f in "$work"/backup*.out; do [[ -f "$f" ]] && { echo "--- $f:"; tail -n 40 "$f"; }; done
-    exit 1
-}
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# --- the program folder, its registry and its database ------------------------------------
-mkdir -p "$prog" "$work/registry" "$work/home" "$work/runtime" "$work/src" "$work/dst"
-chmod 700 "$work/runtime"
-for f in Backup qvregsvr libKorrinth.so libZeltap.so Help.chm QvBackupDatabase.mdb; do
-    [[ -e "$bin/$f" ]] || fail "$bin/$f is missing: build everything first"
-    cp "$bin/$f" "$prog/"
-done
-cp "$bin"/*.so "$prog/" 2>/dev/null || true
-
-export QV_REGISTRY_DIR="$work/registry"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_require trayer
+e2e_program_folder
 export QV_DIALOG_LOG="$work/dialogs.log"
-unset QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
-# The notification area is the X one (trayer), not a D-Bus watcher.
-export QT_QPA_PLATFORMTHEME=
-# In the sanitizer build: whole allocation stacks, so that leaks of Qt's own D-Bus thread at exit
-# are recognised by the suppression list (the fast unwinder stops inside Qt's libraries).
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:fast_unwind_on_malloc=0"
-
-"$prog/qvregsvr" /s "$prog/libKorrinth.so" || fail "qvregsvr could not register libKorrinth.so"
-"$prog/qvregsvr" /s "$prog/libZeltap.so" || fail "qvregsvr could not register libZeltap.so"
-
-sql() { sqlcipher "$prog/QvBackupDatabase.mdb" "PRAGMA key='3846';" "$@" | grep -v '^ok$' || true; }
 
 head -c 5000 /dev/urandom >"$work/src/report.xls"
 printf '第一行\nsecond line\n' >"$work/src/notes.txt"
@@ -74,46 +23,7 @@ sql "insert into Table_Files(文件名,路径,备份文件名,备份路径,备�
 echo "left over" >"$prog/tempData.mdb"
 
 # --- the desktop ----------------------------------------------------------------------------
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-trayer --edge top --align right --widthtype pixel --width 200 --height 32 --SetDockType true \
-    --expand false >"$work/trayer.out" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
-sleep 0.5
-
-# Windows of the program that are on screen: the icon, and a menu while it is open.
-visible() { xdotool search --onlyvisible --class Backup 2>/dev/null || true; }
-icon_count() {
-    local n=0 w
-    for w in $(visible); do
-        [[ "$(xwininfo -id "$w" | awk '/Height:/ {print $2}')" -le 40 ]] && n=$((n + 1))
-    done
-    echo "$n"
-}
-icon() {
-    local w
-    for w in $(visible); do
-        [[ "$(xwininfo -id "$w" | awk '/Height:/ {print $2}')" -le 40 ]] && { echo "$w"; return; }
-    done
-}
-wait_for() { # seconds, command...
-    local until=$((SECONDS + $1))
-    shift
-    while ((SECONDS < until)); do "$@" && return 0; sleep 0.3; done
-    return 1
-}
-has_icon() { [[ "$(icon_count)" -ge 1 ]]; }
-no_program_windows() { [[ -z "$(visible)" ]]; }
-menu_open() { [[ "$(visible | wc -w)" -gt "$(icon_count)" ]]; }
-menu_closed() { ! menu_open; }
-ended() { ! kill -0 "$1" 2>/dev/null; }
-box_count() { grep -c -F -- "$1" "$work/dialogs.log" 2>/dev/null || true; }
+e2e_desktop
 
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"

@@ -92,8 +92,12 @@ bool writeAll(int fd, const char* data, qint64 size, int* err) {
 
 } // namespace
 
+QString CopyCancelledText(const QString& target) {
+    return QStringLiteral("备份“%1”已中止，原有的备份文件保持不变。").arg(target);
+}
+
 bool AtomicCopy(const QString& source, const QString& target, const CopyProgress& progress,
-                QString* error) {
+                QString* error, const std::atomic_bool* cancel) {
     const QByteArray sourceName = QFile::encodeName(source);
     const QByteArray targetName = QFile::encodeName(target);
 
@@ -142,6 +146,8 @@ bool AtomicCopy(const QString& source, const QString& target, const CopyProgress
     bool kernelCopy = true;
     qint64 copied = 0;
     while (copied < total) {
+        if (cancel && cancel->load())
+            return fail(error, CopyCancelledText(target));
         const qint64 want = qMin(kBlock, total - copied);
         qint64 moved = 0;
         if (kernelCopy) {

@@ -67,8 +67,12 @@ LPCWSTR wide(const QString& text) {
 
 } // namespace
 
+QString CopyCancelledText(const QString& target) {
+    return QStringLiteral("备份“%1”已中止，原有的备份文件保持不变。").arg(target);
+}
+
 bool AtomicCopy(const QString& source, const QString& target, const CopyProgress& progress,
-                QString* error) {
+                QString* error, const std::atomic_bool* cancel) {
     const QString sourceName = QDir::toNativeSeparators(source);
     const QString targetName = QDir::toNativeSeparators(target);
 
@@ -129,6 +133,8 @@ bool AtomicCopy(const QString& source, const QString& target, const CopyProgress
     std::unique_ptr<char[]> buffer(new char[kBlock]);
     qint64 copied = 0;
     while (copied < total) {
+        if (cancel && cancel->load())
+            return fail(error, CopyCancelledText(target));
         const DWORD want = DWORD(qMin(qint64(kBlock), total - copied));
         DWORD got = 0;
         if (!ReadFile(in.get(), buffer.get(), want, &got, nullptr))
