@@ -95,6 +95,10 @@ QString whyKeyNotChanged(const QString& file, const QString& oldPassword,
                     throwEngineError(h, rc, file);
                 } catch (const JetError& e) {
                     sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+                    // The engine names the file it could not open only as "database file".
+                    if ((rc & 0xff) == SQLITE_CANTOPEN)
+                        return QStringLiteral("%1（无法在数据库所在的文件夹中创建日志文件“%2”）")
+                            .arg(e.description(), file + QStringLiteral("-journal"));
                     return e.description();
                 }
             }

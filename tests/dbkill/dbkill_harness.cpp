@@ -87,9 +87,10 @@ QStringList filesBeside(const QString& db) {
     return QFileInfo(db).dir().entryList(QDir::Files | QDir::Hidden);
 }
 
-// Runs the work in a child and kills it after delayUs (never when negative). True when the kill
-// ended the child; false when it finished first.
-bool runAndKill(const std::function<void()>& work, qint64 delayUs, double* elapsedMs = nullptr) {
+enum class End { Killed, Finished, Failed };
+
+// Runs the work in a child and kills it after delayUs (never when negative).
+End runAndKill(const std::function<void()>& work, qint64 delayUs, double* elapsedMs = nullptr) {
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = fork();
@@ -106,7 +107,9 @@ bool runAndKill(const std::function<void()>& work, qint64 delayUs, double* elaps
     waitpid(pid, &status, 0);
     if (elapsedMs)
         *elapsedMs = double(timer.nsecsElapsed()) / 1e6;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return End::Killed;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? End::Finished : End::Failed;
 }
 
 void check(const Scenario& s, const QString& templ, const QString& db, const QStringList& rows,
@@ -209,7 +212,8 @@ Figures runScenario(const Scenario& s, int kills, int jobs, QRandomGenerator& ra
     for (int i = 0; i < 3; ++i) {
         restore(templ, db);
         double ms = 0;
-        runAndKill(work, -1, &ms);
+        if (runAndKill(work, -1, &ms) != End::Finished)
+            f.failures << QStringLiteral("%1: the work failed unkilled").arg(QLatin1String(s.name));
         longest = std::max(longest, ms);
         check(s, templ, db, rows, 0, -1, dialogs, f);
     }
@@ -219,10 +223,15 @@ Figures runScenario(const Scenario& s, int kills, int jobs, QRandomGenerator& ra
     for (int round = 1; f.kills < kills && round < kills * 20; ++round) {
         restore(templ, db);
         const qint64 delayUs = qint64(random.bounded(longest * 1.1) * 1000.0);
-        if (runAndKill(work, delayUs))
+        const End end = runAndKill(work, delayUs);
+        if (end == End::Killed)
             ++f.kills;
-        else
+        else if (end == End::Finished)
             ++f.finishedFirst;
+        else
+            f.failures << QStringLiteral("%1, round %2: the work failed on its own")
+                              .arg(QLatin1String(s.name))
+                              .arg(round);
         check(s, templ, db, rows, round, delayUs, dialogs, f);
     }
     return f;
