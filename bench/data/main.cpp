@@ -4,7 +4,8 @@
 //  2. the job list read in 序号 order (10,000 jobs by default) into the in-memory list against
 //     the same query through the plain engine (SQLCipher without a key) on an unencrypted copy,
 //     every field read as text into the same kind of list, in this same process. Both sides
-//     open a connection per load, as the program does; rounds alternate which side goes first.
+//     open a connection per load, as the program does; rounds alternate which side goes first;
+//  3. the start-up compaction of the larger file.
 // Usage: bench_data [jobs] [rounds]
 
 #include "backup/data/JobDatabase.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -187,6 +189,14 @@ int main(int argc, char** argv) {
     std::printf("     ratio per round                                   %7.2fx [%.2f - %.2f]"
                 "  (target <= 2x)\n",
                 median(ratios), rMin, rMax);
+
+    // 3. The start-up compaction of the same file: open alone, copy, open and read every page
+    //    of the copy, rename it over the database.
+    const QString db = large.path() + "/QvBackupDatabase.mdb";
+    const double compactMicros =
+        medianMicros(5, [&] { qv::CompactJobDatabase(db, qv::DatabasePassword()); });
+    std::printf("\n3. Start-up compaction of %d jobs (%lld bytes), median of 5  %9.1f ms\n", jobs,
+                static_cast<long long>(QFileInfo(db).size()), compactMicros / 1000.0);
     qv::SetProgramFolder(QString());
     return 0;
 }
