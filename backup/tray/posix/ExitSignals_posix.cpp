@@ -15,6 +15,7 @@ namespace {
 int pipeFds[2] = {-1, -1};
 struct sigaction previousTerm;
 struct sigaction previousInt;
+struct sigaction previousFileSize;
 
 extern "C" void onExitSignal(int signal) {
     const int saved = errno;
@@ -41,6 +42,13 @@ ExitSignals::ExitSignals(std::function<void(int)> onSignal, QObject* parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &previousTerm);
     ::sigaction(SIGINT, &action, &previousInt);
+
+    // Under a file-size limit a write past it must fail with its error (and fail that one
+    // backup) instead of ending the whole program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previousFileSize);
 }
 
 ExitSignals::~ExitSignals() {
@@ -48,6 +56,7 @@ ExitSignals::~ExitSignals() {
         return;
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
     delete notifier_;
     notifier_ = nullptr;
     ::close(pipeFds[0]);
