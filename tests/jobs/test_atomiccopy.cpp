@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void keepsModeAndTime();
     void temporaryFileIsPrivateAndLocked();
     void keepsOwnerAsRoot();
+    void groupAsUser_data();
+    void groupAsUser();
     void unwritableFolderAsUser();
     void leftovers_data();
     void leftovers();
@@ -192,6 +195,53 @@ void TestAtomicCopy::keepsOwnerAsRoot() {
     QCOMPARE(int(backup.st_mode & 0777), 0640);
 }
 
+void TestAtomicCopy::groupAsUser_data() {
+    QTest::addColumn<int>("sourceGroup");
+    QTest::addColumn<int>("backupGroup");
+    QTest::addColumn<int>("expected");
+    // The user (nobody, 65534) copies a 0640 file of its own into a folder whose new files get
+    // group 100 (set-group-ID folder).
+    QTest::newRow("user's own group: kept with its bits") << 65534 << 65534 << 0640;
+    QTest::newRow("group the user is not in: its members get no more than everybody")
+        << 0 << 100 << 0600;
+}
+
+void TestAtomicCopy::groupAsUser() {
+    QFETCH(int, sourceGroup);
+    QFETCH(int, backupGroup);
+    QFETCH(int, expected);
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    TempFolder temp;
+    setMode(temp.path(), 0711);
+    const QString source = temp.write("own.txt", pattern(5000));
+    QCOMPARE(::chown(native(source).constData(), 65534, gid_t(sourceGroup)), 0);
+    setMode(source, 0640);
+    const QString folder = temp.file("shared");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chown(native(folder).constData(), 65534, 100), 0);
+    setMode(folder, 02775);
+    const QString target = folder + "/own.txt";
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        QString error;
+        ::_exit(AtomicCopy(source, target, {}, &error) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    const struct stat backup = statOf(target);
+    QCOMPARE(backup.st_uid, uid_t(65534));
+    QCOMPARE(backup.st_gid, gid_t(backupGroup));
+    QCOMPARE(int(backup.st_mode & 0777), expected);
+    QCOMPARE(qv::test::readAll(target), pattern(5000));
+}
+
 void TestAtomicCopy::unwritableFolderAsUser() {
     TempFolder temp;
     const QString source = temp.write("data.mdb", pattern(5000));
@@ -279,8 +329,10 @@ void TestAtomicCopy::concurrentCopiesIntoOneFolder() {
             for (int run = 0; run < 30; ++run) {
                 QString error;
                 const QString target = temp.file(QStringLiteral("bak/copy%1-%2").arg(t).arg(run));
-                if (!AtomicCopy(source, target, {}, &error))
+                if (!AtomicCopy(source, target, {}, &error)) {
                     ++failures;
+                    qWarning("%s", qPrintable(error));
+                }
             }
         });
         threads.last()->start();

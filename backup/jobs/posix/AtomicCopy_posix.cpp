@@ -350,12 +350,13 @@ bool AtomicCopy(const QString& source, const QString& target, const CopyProgress
     };
 
     // A fresh name in the target's folder, so the final rename stays on one file system.
-    TempGuard guard;
     QByteArray tempName;
     int createErr = 0;
     Fd out(createTemp(prefix, &tempName, &createErr));
     if (out.get() < 0)
         return writeFailed(createErr, sourceInfo.st_size);
+    // Declared after the file: a failed copy removes it while still holding its lock.
+    TempGuard guard;
     guard.set(tempName);
 
     PassState pass;
@@ -397,11 +398,11 @@ bool AtomicCopy(const QString& source, const QString& target, const CopyProgress
     applyMetadata(out.get(), settled, replacing ? &targetInfo : nullptr);
     if (::fsync(out.get()) != 0)
         return writeFailed(errno, pass.copied);
-    if (const int err = out.close())
-        return writeFailed(err, pass.copied);
+    // Renamed while still open: the lock keeps other copies' clean-up off the finished file.
     if (::rename(tempName.constData(), targetName.constData()) != 0)
         return fail(error, writeFailure(target, errno));
     guard.release();
+    out.close();
 
     // Make the rename itself durable; the copy is complete either way.
     Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
