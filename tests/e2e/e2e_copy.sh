@@ -61,8 +61,9 @@ grep -q -F "无法写入备份文件“$work/dst/big/big.iso”：文件太大" 
     fail "the key backup does not carry the source's modification time"
 [[ ! -e "$work/dst/keys/.qvbackup-3k9x0q1z.tmp" ]] || fail "the killed copy's leftover is still there"
 [[ -f "$work/dst/keys/.qvbackup-notes.txt" ]] || fail "the user's file was removed"
-cmp -s /proc/version "$work/dst/proc/version" ||
-    fail "the /proc file was not backed up with its text: $(od -c "$work/dst/proc/version" | head -n 3)"
+# (cmp -s would trust the length of 0 the /proc file reports)
+[[ "$(cat /proc/version)" == "$(cat "$work/dst/proc/version")" ]] ||
+    fail "the /proc file was not backed up with its text"
 leftovers="$(find "$work/dst" -name '.qvbackup-*.tmp')"
 [[ -z "$leftovers" ]] || fail "temporary files left: $leftovers"
 log "modes, times, leftovers, pseudo-file and file-size limit as expected"
