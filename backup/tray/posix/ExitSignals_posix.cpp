@@ -29,6 +29,13 @@ extern "C" void onExitSignal(int signal) {
 
 ExitSignals::ExitSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
+    // Under a file-size limit a write past it must fail with its error (and fail that one
+    // backup) instead of ending the whole program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previousFileSize);
+
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeFds) != 0) {
         pipeFds[0] = pipeFds[1] = -1;
         return;
@@ -42,21 +49,14 @@ ExitSignals::ExitSignals(std::function<void(int)> onSignal, QObject* parent)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, &previousTerm);
     ::sigaction(SIGINT, &action, &previousInt);
-
-    // Under a file-size limit a write past it must fail with its error (and fail that one
-    // backup) instead of ending the whole program.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &previousFileSize);
 }
 
 ExitSignals::~ExitSignals() {
+    ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
     if (!notifier_)
         return;
     ::sigaction(SIGTERM, &previousTerm, nullptr);
     ::sigaction(SIGINT, &previousInt, nullptr);
-    ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
     delete notifier_;
     notifier_ = nullptr;
     ::close(pipeFds[0]);
