@@ -103,6 +103,7 @@ private Q_SLOTS:
     void fileSizeLimitInChild();
     void pseudoFile_data();
     void pseudoFile();
+    void pseudoFileWithoutData();
     void sourceChangedWhileCopied_data();
     void sourceChangedWhileCopied();
     void systemTextsAreChinese_data();
@@ -440,6 +441,32 @@ void TestAtomicCopy::pseudoFile() {
     QVERIFY(!copied.isEmpty());
     // The mount table is read in this process, whose mounts do not change meanwhile.
     QCOMPARE(copied, expected);
+}
+
+// A kernel file that reports a length but holds nothing: an empty copy would pass for a backup.
+void TestAtomicCopy::pseudoFileWithoutData() {
+    QString source;
+    const QDir irqs(QStringLiteral("/sys/kernel/irq"));
+    for (const QString& irq : irqs.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString candidate = irqs.filePath(irq + "/actions");
+        QFile in(candidate);
+        if (statOf(candidate).st_size > 0 && in.open(QIODevice::ReadOnly) &&
+            in.readAll().isEmpty()) {
+            source = candidate;
+            break;
+        }
+    }
+    if (source.isEmpty())
+        QSKIP("no kernel file here that reports a length and holds nothing");
+    TempFolder temp;
+    const QString target = temp.file("actions");
+    QString error;
+    QVERIFY(!copy(source, target, &error));
+    QCOMPARE(error,
+             QStringLiteral("源文件“%1”报告的长度为 4.0 KB，却读不出任何数据，备份没有完成。")
+                 .arg(source));
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(temporaries(temp.path()), QStringList());
 }
 
 void TestAtomicCopy::sourceChangedWhileCopied_data() {
