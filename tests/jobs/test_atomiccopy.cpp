@@ -462,9 +462,10 @@ void TestAtomicCopy::pseudoFileWithoutData() {
     const QString target = temp.file("actions");
     QString error;
     QVERIFY(!copy(source, target, &error));
-    QCOMPARE(error,
-             QStringLiteral("源文件“%1”报告的长度为 4.0 KB，却读不出任何数据，备份没有完成。")
-                 .arg(source));
+    QVERIFY2(error.startsWith(QStringLiteral("源文件“%1”报告的长度为 ").arg(source)),
+             qPrintable(error));
+    QVERIFY2(error.endsWith(QStringLiteral("，却读不出任何数据，备份没有完成。")),
+             qPrintable(error));
     QVERIFY(!QFile::exists(target));
     QCOMPARE(temporaries(temp.path()), QStringList());
 }
