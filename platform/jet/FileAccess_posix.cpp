@@ -1,9 +1,10 @@
 #include "platform/jet/FileAccess.h"
 
+#include "platform/ui/SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ bool createFileLike(const QString& path, const QString& model, QString* error, b
         *exists = fd < 0 && errno == EEXIST;
     if (fd < 0) {
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = qv::ui::SystemErrorText(errno);
         return false;
     }
     // The umask may have narrowed the bits; the copy keeps exactly what the database had.
