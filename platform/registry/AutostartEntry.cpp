@@ -116,4 +116,14 @@ Result AutostartEntry::remove(const QString& folder) {
         QStringLiteral("无法删除自动启动项“%1”：%2").arg(file.fileName(), file.errorString()));
 }
 
+Result AutostartEntry::removeIfMadeFrom(const QString& folder, const QString& storedValue) {
+    const QString program = programFor(storedValue);
+    QFile file(QDir(folder).filePath(fileName()));
+    if (program.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Result::success();
+    const bool made = file.readAll() == contents(program);
+    file.close();
+    return made ? remove(folder) : Result::success();
+}
+
 } // namespace qv::registry

@@ -28,6 +28,8 @@ public:
     // Writes (atomically) or removes the entry in folder.
     static Result write(const QString& folder, const QString& storedValue);
     static Result remove(const QString& folder);
+    // Removes the entry in folder only when it is the one write() makes for storedValue.
+    static Result removeIfMadeFrom(const QString& folder, const QString& storedValue);
 };
 
 } // namespace qv::registry

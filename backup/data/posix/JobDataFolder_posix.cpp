@@ -1,0 +1,21 @@
+#include "backup/data/JobDataFolder.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qv {
+
+bool MayCreateFilesIn(const QString& folder) {
+    // The effective rights, as an open would meet them: a root process that has given up its
+    // right to pass over permissions is refused here too.
+    return !folder.isEmpty() &&
+           faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool SyncToDisk(QFileDevice& file) {
+    return file.flush() && fsync(file.handle()) == 0;
+}
+
+} // namespace qv
