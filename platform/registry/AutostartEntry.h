@@ -23,6 +23,8 @@ public:
     static QString programFor(const QString& storedValue);
     // The Exec value of the entry: the program, quoted and escaped as desktop entries require.
     static QString execValue(const QString& program);
+    // The TryExec value: the program's path, with the escapes of a desktop entry's strings.
+    static QString tryExecValue(const QString& program);
     static QByteArray contents(const QString& program);
 
     // Writes (atomically) or removes the entry in folder.

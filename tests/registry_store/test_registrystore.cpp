@@ -401,6 +401,8 @@ void RegistryStoreTest::autostartEntryFollowsValue() {
     QVERIFY2(text.startsWith("[Desktop Entry]\n"), qPrintable(text));
     QVERIFY(text.contains("\nType=Application\n"));
     QVERIFY2(text.contains("\nExec=\"" + program + "\"\n"), qPrintable(text));
+    // A desktop skips the entry once the program is gone.
+    QVERIFY2(text.contains("\nTryExec=" + program + "\n"), qPrintable(text));
     const QString other = root == int(Root::LocalMachine) ? "user-autostart" : "system-autostart";
     QVERIFY(!QFile::exists(temp_->file(other + "/" + AutostartEntry::fileName())));
 
