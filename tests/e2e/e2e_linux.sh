@@ -38,11 +38,19 @@ chmod 711 "$work"
 home="$work/userhome"
 mkdir -p "$home/.config" "$home/runtime"
 chmod 700 "$home/runtime"
+# A sanitizer build's suppression list, where the user can read it.
+lsan="${LSAN_OPTIONS:-}"
+if [[ "$lsan" =~ suppressions=([^:]+) && -f "${BASH_REMATCH[1]}" ]]; then
+    cp "${BASH_REMATCH[1]}" "$home/lsan.supp"
+    lsan="${lsan/${BASH_REMATCH[1]}/$home/lsan.supp}"
+fi
 user_env=(env -i PATH="$PATH" DISPLAY="$DISPLAY" HOME="$home" USER="$user" LOGNAME="$user"
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
     XDG_RUNTIME_DIR="$home/runtime" XDG_CONFIG_DIRS="$work/xdg" QT_QPA_PLATFORMTHEME=
     QV_DIALOG_LOG="$home/dialogs.log" LANG=C.UTF-8 ASAN_OPTIONS="${ASAN_OPTIONS:-}"
-    LSAN_OPTIONS="${LSAN_OPTIONS:-}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}")
+    LSAN_OPTIONS="$lsan" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}")
+# A copy with its own shared libraries: the user's starts name them (LD_LIBRARY_PATH) rather
+# than the build's, which the user may not be able to read.
 copy_program() { # folder
     mkdir -p "$1"
     cp "$prog"/Backup "$prog"/qvregsvr "$prog"/*.so "$prog"/Help.chm "$prog"/QvBackupDatabase.mdb "$1/"
@@ -62,14 +70,14 @@ own="$home/quorvel"
 copy_program "$own"
 chown -R "$user:$group" "$own"
 for lib in libKorrinth.so libZeltap.so; do
-    "${as_user[@]}" "${user_env[@]}" "$own/qvregsvr" /s "$own/$lib" || fail "$user could not register $own/$lib"
+    "${as_user[@]}" "${user_env[@]}" LD_LIBRARY_PATH="$own" "$own/qvregsvr" /s "$own/$lib" || fail "$user could not register $own/$lib"
 done
 [[ -f "$own/registry/HKEY_CLASSES_ROOT.json" ]] || fail "the registration is not in the program folder"
 [[ -e "$home/.config/Quorvel/registry/HKEY_CLASSES_ROOT.json" ]] &&
     fail "the registration went to the user's own store"
 
 log "$user starts $own/Backup"
-"${as_user[@]}" "${user_env[@]}" "$own/Backup" >"$work/backup-own.out" 2>&1 &
+"${as_user[@]}" "${user_env[@]}" LD_LIBRARY_PATH="$own" "$own/Backup" >"$work/backup-own.out" 2>&1 &
 pid=$!
 pids+=("$pid")
 entry="$home/.config/autostart/quorvel-backup.desktop"
@@ -105,7 +113,7 @@ chmod -R a-w,a+rX "$work/opt"
 rm -f "$entry" "$home/dialogs.log"
 before="$(cd "$installed" && ls -la --time-style=+%s . registry | md5sum)"
 log "$user starts the installed $installed/Backup"
-"${as_user[@]}" "${user_env[@]}" "$installed/Backup" >"$work/backup-installed.out" 2>&1 &
+"${as_user[@]}" "${user_env[@]}" LD_LIBRARY_PATH="$installed" "$installed/Backup" >"$work/backup-installed.out" 2>&1 &
 pid=$!
 pids+=("$pid")
 data="$home/.local/share/Quorvel"
