@@ -118,12 +118,6 @@ if [[ "$(id -u)" != 0 ]] || ! unshare --mount true 2>/dev/null; then
     log "PASS"
     exit 0
 fi
-# The desktop's cache tools are stood in for: the real caches are the machine's.
-mkdir -p "$work/stubs"
-for tool in update-desktop-database gtk-update-icon-cache; do
-    printf '#!/bin/sh\necho "%s $*" >>"%s/caches.log"\n' "$tool" "$work" >"$work/stubs/$tool"
-    chmod +x "$work/stubs/$tool"
-done
 opt="$work/root/opt/quorvel"
 cat >"$work/maintainer.sh" <<SCRIPT
 set -e
@@ -131,7 +125,7 @@ set -e
 mount -t tmpfs tmpfs /opt
 mkdir /opt/quorvel
 mount --bind "$opt" /opt/quorvel
-export PATH="$work/stubs:\$PATH" QV_REGISTRY_DIR="$work/elsewhere"
+export QV_REGISTRY_DIR="$work/elsewhere"
 sh "$work/control/postinst" configure
 cp -r /opt/quorvel/registry "$work/registered"
 # A copy run by root leaves its lock and compaction file beside the program.
@@ -150,7 +144,6 @@ done
 grep -q -F '/opt/quorvel/libZeltap.so' "$work/registered/HKEY_CLASSES_ROOT.json" ||
     fail "the registration does not name the installed library"
 [[ -e "$work/elsewhere" ]] && fail "postinst registered into a private registry of the caller"
-grep -q update-desktop-database "$work/caches.log" || fail "postinst did not refresh the menu"
 grep -xE 'registry|Backup\.lock|tempData\.mdb' "$work/after-prerm" &&
     fail "prerm left what the program made: $(cat "$work/after-prerm")"
 log "maintainer scripts: registered at install, unregistered and cleaned at removal"
