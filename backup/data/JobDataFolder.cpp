@@ -21,7 +21,7 @@ QString UserDataFolder() {
 }
 
 QString JobDataFolder(const QString& programFolder) {
-    return MayCreateFilesIn(programFolder) ? programFolder : UserDataFolder();
+    return FolderRefusesFiles(programFolder) ? UserDataFolder() : programFolder;
 }
 
 QString MakeJobDataFolder(const QString& programFolder) {

@@ -12,7 +12,8 @@ namespace qv {
 // data folder, $XDG_DATA_HOME/Quorvel (~/.local/share/Quorvel), where the shipped database is
 // copied on the first start.
 
-// The program folder when this user may create files in it, otherwise UserDataFolder().
+// UserDataFolder() when the program folder refuses this user's files, otherwise the program
+// folder (also when it cannot be looked at: the database's own open then says what is wrong).
 QString JobDataFolder(const QString& programFolder);
 // $XDG_DATA_HOME/Quorvel, or ~/.local/share/Quorvel when that variable is unset or relative.
 QString UserDataFolder();
@@ -26,8 +27,9 @@ QString MakeJobDataFolder(const QString& programFolder);
 // start-up's compaction then reports the missing database).
 bool SeedJobDatabase(const QString& programFolder, QString* error = nullptr);
 
-// Per platform: true when the calling thread's effective rights allow creating files in folder.
-bool MayCreateFilesIn(const QString& folder);
+// Per platform: true when the folder exists and the calling thread's effective rights do not
+// allow creating files in it (no permission, a read-only file system).
+bool FolderRefusesFiles(const QString& folder);
 // Per platform: flushes an open file's bytes to the disk.
 bool SyncToDisk(QFileDevice& file);
 
