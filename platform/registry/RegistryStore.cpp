@@ -131,8 +131,17 @@ Result RegistryStore::edit(Root root, const std::function<bool(RegistryTree&)>& 
         return Result::failure(Status::Refused,
                                QStringLiteral("无法写入注册表文件“%1”：%2").arg(file, why));
     };
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder)) {
+        // The usual reason: a folder above it that this user may not write.
+        QFileInfo above(folder);
+        while (!above.exists() && !above.isRoot() &&
+               above.absolutePath() != above.absoluteFilePath())
+            above.setFile(above.absolutePath());
+        if (above.isDir() && !above.isWritable())
+            return refused(QStringLiteral("无法创建文件夹“%1”：没有写入文件夹“%2”的权限")
+                               .arg(folder, above.absoluteFilePath()));
         return refused(QStringLiteral("无法创建文件夹“%1”").arg(folder));
+    }
     QLockFile lock(QDir(folder).filePath(QStringLiteral(".lock")));
     lock.setStaleLockTime(kStaleLockMs);
     if (!lock.tryLock(kLockWaitMs)) {
