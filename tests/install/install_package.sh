@@ -38,7 +38,12 @@ for f in Backup qvregsvr libKorrinth.so libZeltap.so Help.chm QvBackupDatabase.m
     [[ -f "$program/$f" ]] || fail "$program/$f was not installed"
 done
 for f in Backup qvregsvr; do [[ -x "$program/$f" ]] || fail "$program/$f is not executable"; done
-[[ -e "$program/registry" ]] && fail "the build's registry store was installed"
+# Registered in the installed folder's own store, never pointing back into the build.
+for library in libKorrinth.so libZeltap.so; do
+    grep -q -F "$program/$library" "$program/registry/HKEY_CLASSES_ROOT.json" ||
+        fail "the install did not register $library in its own folder"
+done
+grep -q -F "$build" "$program/registry/HKEY_CLASSES_ROOT.json" && fail "the build's registry store was installed"
 # Every library the program folder needs is in it, found beside the program, never in the build.
 for f in "$program/Backup" "$program/qvregsvr" "$program"/*.so; do
     deps="$(ldd "$f")"
@@ -68,10 +73,6 @@ sqlcipher "$program/QvBackupDatabase.mdb" "PRAGMA key='3846';" \
 cmake --install "$build" --prefix "$prefix" >"$work/install2.out" 2>&1 || fail "the second install failed"
 [[ "$(sqlcipher "$program/QvBackupDatabase.mdb" "PRAGMA key='3846';" 'select 文件名 from Table_Files;' | grep -v '^ok$')" == kept ]] ||
     fail "a second install replaced the database"
-# The installed registration tool registers into the installed folder.
-env -u QV_REGISTRY_DIR "$program/qvregsvr" /s "$program/libZeltap.so" || fail "the installed qvregsvr failed"
-grep -q -F "$program/libZeltap.so" "$program/registry/HKEY_CLASSES_ROOT.json" ||
-    fail "the installed library did not register in its own folder"
 log "cmake --install: program folder, menu entry, icons and autostart entry in place"
 
 # --- cpack -G DEB ---------------------------------------------------------------------------
