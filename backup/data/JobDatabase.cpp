@@ -1,5 +1,7 @@
 #include "backup/data/JobDatabase.h"
 
+#include "backup/data/JobDataFolder.h"
+
 #include "platform/jet/ConnectionText.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
@@ -28,7 +30,7 @@ void SetProgramFolder(const QString& folder) {
 }
 
 QString GetConnectionString() {
-    g_databasePath = ProgramFolder() + QStringLiteral("/QvBackupDatabase.mdb");
+    g_databasePath = JobDataFolder(ProgramFolder()) + QStringLiteral("/QvBackupDatabase.mdb");
     g_databasePassword = QStringLiteral("3846");
     return jet::ConnectionText::build(g_databasePath, g_databasePassword);
 }

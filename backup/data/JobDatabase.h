@@ -7,7 +7,8 @@ namespace qv {
 // Where the job database lives and how it is reached.
 //
 // The database is "QvBackupDatabase.mdb" in the program folder (the folder of the executable),
-// protected by the fixed password "3846".
+// protected by the fixed password "3846"; when the user may not write the program folder (an
+// installed program), in the user's data folder instead (JobDataFolder.h).
 
 // Builds the connection text and sets DatabasePath() and DatabasePassword() afresh.
 // Every database user calls it right before use; it cannot fail.

@@ -4,7 +4,8 @@
 
 namespace qv::ui {
 
-// Real modal boxes and dialogs, owned by the active window.
+// Real modal boxes and dialogs, owned by the active window. In a process without widgets
+// nothing is shown: a box answers ResultNone, a file dialog an empty path (cancelled).
 class QtDialogService : public DialogService {
 public:
     int message(const MessageBoxRequest& request) override;
