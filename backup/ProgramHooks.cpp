@@ -15,6 +15,10 @@ namespace qv {
 TrayHooks ProgramHooks() {
     TrayHooks hooks;
     hooks.programFolder = ProgramFolder();
+    hooks.databasePath = [] {
+        GetConnectionString();
+        return DatabasePath();
+    };
     hooks.getConnectionString = [] { GetConnectionString(); };
     hooks.compactJobDatabase = [] { CompactJobDatabase(DatabasePath(), DatabasePassword()); };
     hooks.checkDatabaseVersion = [] { return CheckDatabaseVersion(); };

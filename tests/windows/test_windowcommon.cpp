@@ -1,6 +1,8 @@
 #include "FakeDialogService.h"
 #include "TempFolder.h"
+#include "WindowTestUtil.h"
 #include "backup/ui/WindowCommon.h"
+#include "backup/ui/frm_Help.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,10 +10,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -68,6 +72,8 @@ void WindowCommonTest::cleanup() {
     RegisterUnloadHandler("frm_Tp", {});
     SetHelpOpener({});
     SetHelpFile({});
+    SetHelpPages({});
+    qv::test::closeAllWindows();
 }
 
 void WindowCommonTest::coloursFollowTheControlKind() {
@@ -164,35 +170,68 @@ void WindowCommonTest::exitUnloadsLoadedWindowsInOrder() {
 
 void WindowCommonTest::help_data() {
     QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("openerSucceeds");
+    QTest::addColumn<bool>("desktopOpensIt");
+    QTest::addColumn<bool>("pagesThere");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("ownWindowAt"); // empty: no own window
     QTest::addColumn<bool>("complaint");
-    QTest::newRow("file opened") << true << true << false;
-    QTest::newRow("file missing") << false << true << true;
-    QTest::newRow("viewer fails") << true << false << true;
+    QTest::newRow("desktop opens the file") << true << true << true << "frm_Main"
+                                            << "" << false;
+    QTest::newRow("no handler: own window at the job list's topic")
+        << true << false << true << "frm_Main"
+        << "jobs.html" << false;
+    QTest::newRow("file missing: own window at the login's topic")
+        << false << true << true << "frm_Enter"
+        << "password.html" << false;
+    QTest::newRow("unknown window: own window at the start page")
+        << false << false << true << "frm_Tp"
+        << "index.html" << false;
+    QTest::newRow("neither file nor pages") << false << false << false << "frm_Main"
+                                            << "" << true;
+    QTest::newRow("no handler and no pages") << true << false << false << "frm_Main"
+                                             << "" << true;
 }
 
 void WindowCommonTest::help() {
     QFETCH(bool, fileExists);
-    QFETCH(bool, openerSucceeds);
+    QFETCH(bool, desktopOpensIt);
+    QFETCH(bool, pagesThere);
+    QFETCH(QString, window);
+    QFETCH(QString, ownWindowAt);
     QFETCH(bool, complaint);
     qv::test::TempFolder folder;
     const QString chm = folder.file("Help.chm");
     if (fileExists)
         folder.write("Help.chm", "ITSF");
     SetHelpFile(chm);
+    if (!pagesThere)
+        SetHelpPages(folder.file("pages"));
     QList<QUrl> opened;
     SetHelpOpener([&](const QUrl& url) {
         opened << url;
-        return openerSucceeds;
+        return desktopOpensIt;
     });
     qv::test::FakeDialogService fake;
 
-    ShowWindowHelp("frm_Main");
+    ShowWindowHelp(window);
 
     if (fileExists)
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(chm)}));
     else
         QVERIFY(opened.isEmpty());
+    auto* own = qobject_cast<frm_Help*>(FindWindow("frm_Help"));
+    if (ownWindowAt.isEmpty()) {
+        QVERIFY(!own);
+    } else {
+        QVERIFY(own && own->isVisible());
+        QCOMPARE(own->currentPage(), ownWindowAt);
+        // The page itself, not an empty browser.
+        auto* browser = own->findChild<QTextBrowser*>("Browser");
+        QVERIFY(browser->toPlainText().contains(ownWindowAt == "index.html" ? "Quorvel 使用说明"
+                                                : ownWindowAt == "jobs.html" ? "备份任务"
+                                                                             : "登录密码"));
+        QVERIFY(own->findChild<QListWidget*>("Contents")->count() >= 4);
+    }
     if (complaint) {
         QCOMPARE(fake.shown.size(), 1);
         QCOMPARE(fake.shown[0].text, QString("无法打开帮助文件！"));
