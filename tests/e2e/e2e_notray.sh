@@ -5,9 +5,9 @@
 #   second start ends by itself within seconds and the running program's login window is on
 #   screen while the first box still stands; after login the main window's "退出程序" ends the
 #   program and its lock and socket are gone. Then two starts at once: one runs, the other ends
-#   and brings up the login window.
+#   and brings up the login window. Last, a start maps no window but its message.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-e2e_require
+e2e_require xev
 e2e_program_folder
 # QV_E2E_SHOTS=<folder> keeps screenshots of each step there.
 shots="${QV_E2E_SHOTS:-}"
@@ -85,4 +85,20 @@ wait "$running" || fail "the program ended with an error after SIGTERM"
 [[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind after SIGTERM"
 no_socket || fail "the socket was left behind after SIGTERM"
 log "two starts at once: one ran, the other opened its login window and ended"
+
+# --- a start of the upgraded database maps no window before its message ------------------------
+xev -root -event substructure >"$work/xev.out" 2>&1 &
+xev_pid=$!
+pids+=("$xev_pid")
+sleep 0.5
+"$prog/Backup" >"$work/backup5.out" 2>&1 &
+backup=$!
+pids+=("$backup")
+wait_for 60 on_screen "提示" || fail "the start message did not come"
+kill "$xev_pid"
+maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
+[[ "$maps" == 1 ]] || { cat "$work/xev.out"; fail "windows shown at start-up: $maps (only the message expected)"; }
+kill -TERM "$backup"
+wait_for 20 ended "$backup" || fail "SIGTERM did not end the program"
+log "no window flashed at start-up"
 log "PASS"
