@@ -5,7 +5,8 @@
 #   second start ends by itself within seconds and the running program's login window is on
 #   screen while the first box still stands; after login the main window's "退出程序" ends the
 #   program and its lock and socket are gone. Then two starts at once: one runs, the other ends
-#   and brings up the login window. Last, a start maps no window but its message.
+#   and brings up the login window. A start maps no window but its message. A copy killed with
+#   SIGKILL leaves lock and socket behind, and the next start runs and is reached as before.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 e2e_require xev
 e2e_program_folder
@@ -98,7 +99,25 @@ wait_for 60 on_screen "提示" || fail "the start message did not come"
 kill "$xev_pid"
 maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
 [[ "$maps" == 1 ]] || { cat "$work/xev.out"; fail "windows shown at start-up: $maps (only the message expected)"; }
+log "no window flashed at start-up"
+
+# --- killed: its lock and socket stay behind and block nothing ---------------------------------
+kill -KILL "$backup"
+wait_for 10 ended "$backup" || fail "SIGKILL did not end the program"
+wait "$backup" 2>/dev/null || true
+[[ -n "$(find "$XDG_RUNTIME_DIR" -name 'quorvel-*.socket')" ]] || fail "no socket left by the killed copy"
+"$prog/Backup" >"$work/backup6.out" 2>&1 &
+backup=$!
+pids+=("$backup")
+sleep 2
+"$prog/Backup" >"$work/backup7.out" 2>&1 &
+second=$!
+pids+=("$second")
+wait_for 15 ended "$second" || fail "after a killed copy: the second start did not end"
+wait_for 10 on_screen "Quorvel登录框" || fail "after a killed copy: no login window"
+kill -0 "$backup" 2>/dev/null || fail "after a killed copy: the program did not keep running"
 kill -TERM "$backup"
 wait_for 20 ended "$backup" || fail "SIGTERM did not end the program"
-log "no window flashed at start-up"
+[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind after SIGTERM"
+log "a killed copy's lock and socket did not block the next start"
 log "PASS"
