@@ -102,9 +102,9 @@ maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
 log "no window flashed at start-up"
 
 # --- killed: its lock and socket stay behind and block nothing ---------------------------------
+disown "$backup" # no job notice for the kill
 kill -KILL "$backup"
 wait_for 10 ended "$backup" || fail "SIGKILL did not end the program"
-wait "$backup" 2>/dev/null || true
 [[ -n "$(find "$XDG_RUNTIME_DIR" -name 'quorvel-*.socket')" ]] || fail "no socket left by the killed copy"
 "$prog/Backup" >"$work/backup6.out" 2>&1 &
 backup=$!
