@@ -7,10 +7,7 @@
 #include "upgrade/UpgradeV21ToV22.h"
 #include "upgrade/VersionText.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPalette>
-#include <QWindow>
 
 namespace qv::korrinth {
 
@@ -86,12 +83,6 @@ void frm_ProgressBar::showForStep(bool resetBar) {
         setWindowTitle(qv::script::ConvertScript(QStringLiteral("Quorvel")));
         ui->Lbl->setText(qv::script::ConvertScript(designText_));
         show();
-        // Painting reaches the screen only once the window is exposed, and the run keeps the
-        // thread busy: without this wait the window would stand there empty until it closes.
-        QElapsedTimer waited;
-        waited.start();
-        while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 500)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     }
     // The run keeps the thread busy: nothing paints unless asked to.
     repaint();
