@@ -1,6 +1,7 @@
 #include "FakeDialogService.h"
 #include "TempFolder.h"
 #include "WindowTestUtil.h"
+#include "backup/ui/DesktopHandler.h"
 #include "backup/ui/WindowCommon.h"
 #include "backup/ui/frm_Help.h"
 
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void exitUnloadsLoadedWindowsInOrder();
     void help_data();
     void help();
+    void desktopHandlerIsAskedForTheFileType_data();
+    void desktopHandlerIsAskedForTheFileType();
 
 private:
     QStringList ended;
@@ -241,6 +244,39 @@ void WindowCommonTest::help() {
     } else {
         QVERIFY(fake.shown.isEmpty());
     }
+}
+
+void WindowCommonTest::desktopHandlerIsAskedForTheFileType_data() {
+    QTest::addColumn<QString>("answer"); // what the desktop's query prints; empty: no query tool
+    QTest::addColumn<bool>("handler");
+    QTest::newRow("a viewer for .chm is set") << "echo xchm.desktop" << true;
+    QTest::newRow("no viewer set") << "true" << false;
+    QTest::newRow("the query fails") << "exit 3" << false;
+    QTest::newRow("no query tool at all") << "" << false;
+}
+
+void WindowCommonTest::desktopHandlerIsAskedForTheFileType() {
+    QFETCH(QString, answer);
+    QFETCH(bool, handler);
+    qv::test::TempFolder folder;
+    const QString chm = folder.write("Help.chm", "ITSF");
+    if (!answer.isEmpty()) {
+        const QString tool =
+            folder.write("bin/xdg-mime", ("#!/bin/sh\necho \"$@\" > \"" + folder.file("asked") +
+                                          "\"\n" + answer + "\n")
+                                             .toUtf8());
+        QVERIFY(
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.file("bin")));
+    const bool found = DesktopHasHandler(chm);
+    qputenv("PATH", path);
+
+    QCOMPARE(found, handler);
+    if (!answer.isEmpty())
+        QCOMPARE(qv::test::readAll(folder.file("asked")).trimmed(),
+                 QByteArray("query default application/vnd.ms-htmlhelp"));
 }
 
 QTEST_MAIN(WindowCommonTest)
