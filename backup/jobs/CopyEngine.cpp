@@ -4,6 +4,8 @@
 #include "backup/jobs/FileHandle.h"
 #include "backup/jobs/TargetPath.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PathLimits.h"
+#include "platform/ui/PathRules.h"
 
 #include <QDir>
 #include <QLocale>
@@ -31,7 +33,7 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
 
     CheckTargetPath(target);
     if (!MkDirFolder(target)) {
-        ui::showMessage(QStringLiteral("备份目标路径为非法字符串！"), QStringLiteral("错误"),
+        ui::showMessage(TargetRefusalText(target), QStringLiteral("错误"),
                         ui::MessageIcon::Exclamation);
         return;
     }
@@ -51,10 +53,17 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
 
 bool CopyEngine::MkDirFolder(QString& target) {
     target = TrimSpaces(target);
-    const qsizetype colon = target.indexOf(QLatin1Char(':')) + 1;
-    const qsizetype separator = target.lastIndexOf(QDir::separator()) + 1;
-    if (separator < colon)
+    // Refused before any folder is made: the system would refuse the copy anyway, and a path of
+    // thousands of levels would otherwise be walked level by level.
+    if (paths::checkPathLimits(target))
         return false;
+    const qsizetype separator = target.lastIndexOf(QDir::separator()) + 1;
+    // The colon rule guards Windows drive letters; on Linux a ":" is an ordinary character.
+    if (paths::pathRules() == paths::PathRules::Windows) {
+        const qsizetype colon = target.indexOf(QLatin1Char(':')) + 1;
+        if (separator < colon)
+            return false;
+    }
     return AddNewFolder(target.left(separator));
 }
 

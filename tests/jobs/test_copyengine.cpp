@@ -1,5 +1,6 @@
 // One job run end to end through the copy engine, and every way it can fail.
 #include "backup/jobs/CopyEngine.h"
+#include "platform/ui/PathRules.h"
 
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
@@ -208,6 +209,11 @@ void TestCopyEngine::refusedTarget_data() {
 
 void TestCopyEngine::refusedTarget() {
     QFETCH(QString, target);
+    // The colon rule belongs to the Windows path rules.
+    qv::paths::setPathRules(qv::paths::PathRules::Windows);
+    struct Restore {
+        ~Restore() { qv::paths::setPathRules(qv::paths::platformPathRules()); }
+    } restore;
     FakeDialogService dialogs;
     TempFolder temp;
     QString source = temp.write("data.mdb", pattern(10));
