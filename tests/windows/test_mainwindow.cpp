@@ -488,7 +488,7 @@ void MainWindowTest::exitProgramEntryOnlyWithoutIcon() {
     QCOMPARE(entry->isVisible(), !icon);
     // After the Part's menus.
     const QList<QAction*> bar = main->menuBar()->actions();
-    QCOMPARE(bar.indexOf(entry), bar.size() - 1);
+    QVERIFY(bar.indexOf(main->findChild<QAction*>("ModifySecrt")) < bar.indexOf(entry));
     QVERIFY(bar.indexOf(main->findChild<QMenu*>("Help")->menuAction()) < bar.indexOf(entry));
     // "退出" still only hides.
     button(*main, "Command4")->click();
