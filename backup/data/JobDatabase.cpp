@@ -45,7 +45,10 @@ void CompactJobDatabase(const QString& path, const QString& password) {
     const QString temp =
         path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("tempData.mdb");
     try {
-        jet::Database::compact(path, temp, password);
+        // A copy left by an interrupted compaction or password change never holds the only
+        // copy of the data (each replaces the database in one rename): it goes once the
+        // database itself has opened.
+        jet::Database::compact(path, temp, password, jet::Database::Leftovers::Discard);
     } catch (const jet::JetError& e) {
         ui::showMessage(e.description(), QStringLiteral("Quorvel"), ui::MessageIcon::Critical,
                         ui::MessageButtons::Ok);

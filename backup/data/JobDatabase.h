@@ -21,9 +21,11 @@ QString ProgramFolder();
 // Sets the program folder; an empty text returns to the executable's folder.
 void SetProgramFolder(const QString& folder);
 
-// Start-up compaction through "tempData.mdb" in the database's folder. The compacted copy
-// replaces the database in one rename, so the database file is never missing. Failures (missing
-// file, a leftover tempData.mdb, file in use, wrong password, no right to write) are shown with
+// Start-up compaction through "tempData.mdb" in the database's folder. The compacted copy keeps
+// the database's mode and owner and replaces it in one rename, so the database file is never
+// missing. Copies left by an interrupted compaction or password change are removed when the
+// database opens under its password. Failures (missing file, a leftover tempData.mdb beside a
+// database that does not open, file in use, wrong password, no right to write) are shown with
 // their description, the critical icon, OK and the title "Quorvel"; the caller goes on.
 void CompactJobDatabase(const QString& path, const QString& password);
 
