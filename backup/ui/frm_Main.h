@@ -50,6 +50,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Command1_Click();
@@ -66,9 +67,13 @@ private:
     void RefreshWrapTicksWhenClosed(QDialog* editor);
     int currentRow() const;
     void placeProgressFrame();
+    void AddExitProgramEntry();
+    int RowOfNumber(const QString& number) const;
 
     std::unique_ptr<Ui::frm_Main> ui;
     qv::JobGridModel* model_;
     std::unique_ptr<qv::CopyEngine> engine_;
     qv::Scheduler* scheduler_;
+    // Offered only while the program has no notification icon, whose menu ends it otherwise.
+    QAction* ExitProgramEntry_ = nullptr;
 };

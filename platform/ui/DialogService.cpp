@@ -13,6 +13,10 @@ DialogService* installed = nullptr;
 
 DialogService::~DialogService() = default;
 
+void DialogService::notice(const MessageBoxRequest& request) {
+    message(request);
+}
+
 DialogService& dialogs() {
     if (installed)
         return *installed;
@@ -33,6 +37,10 @@ void setDialogService(DialogService* service) {
 int showMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons) {
     return dialogs().message({text, title, icon, buttons});
+}
+
+void showNotice(const QString& text, const QString& title, MessageIcon icon) {
+    dialogs().notice({text, title, icon, MessageButtons::Ok});
 }
 
 QString classicFilterToQt(const QString& filter) {

@@ -46,6 +46,11 @@ public:
     virtual int message(const MessageBoxRequest& request) = 0;
     // Shows a modal file dialog; returns the chosen path, empty when cancelled.
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
+
+    // Shows a message box without waiting for it: the caller goes on and every other window stays
+    // usable while it stands. A service without boxes on screen records it as it records a
+    // message.
+    virtual void notice(const MessageBoxRequest& request);
 };
 
 // The service in use: the Qt implementation unless another has been installed.
@@ -56,6 +61,9 @@ void setDialogService(DialogService* service);
 // Shortcut for dialogs().message(...).
 int showMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons = MessageButtons::Ok);
+
+// Shortcut for dialogs().notice(...): an OK box that blocks nothing.
+void showNotice(const QString& text, const QString& title, MessageIcon icon);
 
 // Turns a filter of the form "desc|pattern|desc|pattern" (patterns separated by ';') into Qt's
 // "desc (pattern pattern);;desc (pattern)". The pattern "*.*" becomes "*", so that names

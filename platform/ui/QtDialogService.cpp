@@ -90,4 +90,12 @@ QString QtDialogService::fileDialog(const FileDialogRequest& request) {
     return QFileDialog::getOpenFileName(owner, request.title, start, request.filter);
 }
 
+void QtDialogService::notice(const MessageBoxRequest& request) {
+    auto* box = new QMessageBox(toQtIcon(request.icon), request.title, request.text,
+                                toQtButtons(request.buttons));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 } // namespace qv::ui

@@ -10,6 +10,8 @@ class QtDialogService : public DialogService {
 public:
     int message(const MessageBoxRequest& request) override;
     QString fileDialog(const FileDialogRequest& request) override;
+    // A box of its own, not modal, deleted when closed.
+    void notice(const MessageBoxRequest& request) override;
 };
 
 } // namespace qv::ui

@@ -2,6 +2,11 @@
 #include "TempFolder.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LogDialogService.h"
+#include "platform/ui/QtDialogService.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 
 #include <QtTest>
 
@@ -15,6 +20,7 @@ private Q_SLOTS:
     void fakeRecordsAndAnswers();
     void fakeRemovedRestoresRealService();
     void logServiceWritesLinesAndAnswersFirstButton();
+    void noticeWaitsForNothing();
 };
 
 void DialogServiceTest::classicFilter_data() {
@@ -79,5 +85,35 @@ void DialogServiceTest::logServiceWritesLinesAndAnswersFirstButton() {
                      "\tquestion\ta\\nb\\tc\n"
                      "file dialog\tnone\t打开\n"));
 }
+void DialogServiceTest::noticeWaitsForNothing() {
+    // On screen: the call returns while the box stands, and another window still takes input.
+    QtDialogService real;
+    real.notice({"备份仍按时在后台进行。", "提示", MessageIcon::Information, MessageButtons::Ok});
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("备份仍按时在后台进行。"));
+    QCOMPARE(box->windowTitle(), QString("提示"));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QLineEdit other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClicks(&other, "abc");
+    QCOMPARE(other.text(), QString("abc"));
+    QPointer<QMessageBox> guard(box);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+
+    // A double records it like a box.
+    qv::test::FakeDialogService fake;
+    showNotice("n", "提示", MessageIcon::Information);
+    QCOMPARE(fake.texts(), QStringList({"n"}));
+}
+
 QTEST_MAIN(DialogServiceTest)
 #include "test_dialogservice.moc"
