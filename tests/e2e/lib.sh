@@ -27,7 +27,9 @@ fail() {
     log "FAIL: $*"
     [[ -f "$work/dialogs.log" ]] && { echo "--- message boxes:"; cat "$work/dialogs.log"; }
     local f
-    for f in "$work"/backup*.out; do [[ -f "$f" ]] && { echo "--- $f:"; tail -n 40 "$f"; }; done
+    for f in "$work"/backup*.out "$work"/trayer.out "$work"/xvfb.out; do
+        [[ -s "$f" ]] && { echo "--- $f:"; tail -n 40 "$f"; }
+    done
     exit 1
 }
 e2e_cleanup() {
@@ -72,21 +74,43 @@ sql() { sqlcipher "$prog/QvBackupDatabase.mdb" "PRAGMA key='3846';" "$@" | grep 
 # e2e_desktop [--no-tray]: a virtual display of its own (free number chosen by Xvfb) and, unless
 # told otherwise, trayer as a real notification area. Exports DISPLAY.
 e2e_desktop() {
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    local _
-    for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    # Cases run side by side (and beside other X servers): a display number can be lost to a
+    # server starting at the same moment, so a display that can't be reached is started afresh.
+    local attempt _
+    for attempt in 1 2 3; do
+        : >"$work/display"
+        exec 3>"$work/display"
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+        xvfb_pid=$!
+        exec 3>&-
+        for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+        if [[ -s "$work/display" ]]; then
+            export DISPLAY=":$(head -n 1 "$work/display")"
+            sleep 0.3
+            xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        fi
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    done
+    [[ -n "$xvfb_pid" ]] || fail "Xvfb did not start"
     [[ "${1:-}" == "--no-tray" ]] && return 0
     command -v trayer >/dev/null 2>&1 || { echo "SKIP: trayer is not installed"; exit 77; }
-    trayer --edge top --align right --widthtype pixel --width 200 --height 32 --SetDockType true \
-        --expand false >"$work/trayer.out" 2>&1 &
-    pids+=($!)
-    # On a loaded machine (cases run side by side) trayer may take seconds to come up.
-    for _ in $(seq 300); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
+    local trayer_pid
+    for attempt in 1 2 3; do
+        trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
+            --SetDockType true --expand false >"$work/trayer.out" 2>&1 &
+        trayer_pid=$!
+        pids+=("$trayer_pid")
+        # On a loaded machine trayer may take seconds to come up.
+        for _ in $(seq 300); do
+            xdotool search --class trayer >/dev/null 2>&1 && break
+            kill -0 "$trayer_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        xdotool search --class trayer >/dev/null 2>&1 && break
+        kill "$trayer_pid" 2>/dev/null || true
+    done
     xdotool search --class trayer >/dev/null 2>&1 || fail "trayer did not start"
     sleep 1
 }
