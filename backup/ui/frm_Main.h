@@ -13,6 +13,7 @@ class frm_Main;
 }
 
 namespace qv {
+class BackupQueue;
 class CopyEngine;
 class DataControl;
 class JobGridModel;
@@ -40,7 +41,9 @@ public:
     // The jobs as the grid shows them (what the scheduler walks).
     const qv::JobListProvider& JobList() const;
     qv::Scheduler& scheduler() const { return *scheduler_; }
-    qv::CopyEngine& copyEngine() const { return *engine_; }
+    // Runs the jobs, scheduled and by hand, off this thread; Frame1 shows its copies.
+    qv::BackupQueue& backupQueue() const { return *queue_; }
+    qv::CopyEngine& copyEngine() const;
 
     // The scheduler's timer: 1000 ms while the list holds jobs, stopped otherwise.
     QTimer* Timer1;
@@ -66,9 +69,10 @@ private:
     void RefreshWrapTicksWhenClosed(QDialog* editor);
     int currentRow() const;
     void placeProgressFrame();
+    void bindProgressFrame();
 
     std::unique_ptr<Ui::frm_Main> ui;
     qv::JobGridModel* model_;
-    std::unique_ptr<qv::CopyEngine> engine_;
+    qv::BackupQueue* queue_;
     qv::Scheduler* scheduler_;
 };
