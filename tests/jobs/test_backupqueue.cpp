@@ -110,6 +110,7 @@ private Q_SLOTS:
     void failingJobNeverStopsHealthyOne_data();
     void failingJobNeverStopsHealthyOne();
     void manualFailureIsAModalBox();
+    void componentBoxesOfScheduledRunAreNotices();
     void stopDuringLargeCopyKeepsOldTarget();
 
 private:
@@ -311,6 +312,36 @@ void TestBackupQueue::manualFailureIsAModalBox() {
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("错误提示"));
     QVERIFY(dialogs.shown[0].text.contains(temp.file("missing.mdb")));
     QCOMPARE(qv::test::readAll(old), QByteArray("the previous backup"));
+}
+
+void TestBackupQueue::componentBoxesOfScheduledRunAreNotices() {
+#ifndef QV_ZELTAP
+    QSKIP("the path-check library is not part of this build");
+#else
+    qv::test::PrivateRegistry registry;
+    QVERIFY(qv::test::runRegistrationTool(QStringLiteral(QV_ZELTAP)));
+    TempFolder temp;
+    const QString source = temp.write("a.mdb", "bytes");
+    temp.write("blocker", "a file where a folder should be");
+    // The component can't make a folder below a file: it says so, then the copy fails.
+    const QString target = temp.file("blocker/sub/a.mdb");
+    for (const RunKind kind : {RunKind::Scheduled, RunKind::Manual}) {
+        FakeDialogService dialogs;
+        BackupQueue queue;
+        QVERIFY(queue.enqueue(runOf(6, source, target, kind)));
+        QVERIFY(drained(queue));
+        if (kind == RunKind::Scheduled) {
+            // The component's box opened the job's one notice; nothing waited for an answer.
+            QCOMPARE(dialogs.shown.size(), 1);
+            QVERIFY(!dialogs.shown[0].text.contains(target));
+            QCOMPARE(dialogs.noticeKeys, QStringList{BackupQueue::noticeKey(6)});
+        } else {
+            QVERIFY2(dialogs.shown.size() >= 2, qPrintable(dialogs.texts().join('\n')));
+            QVERIFY(dialogs.notices.isEmpty());
+            QCOMPARE(dialogs.shown.last().title, QStringLiteral("错误提示"));
+        }
+    }
+#endif
 }
 
 void TestBackupQueue::stopDuringLargeCopyKeepsOldTarget() {
