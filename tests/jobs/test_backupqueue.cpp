@@ -4,6 +4,7 @@
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/Scheduler.h"
+#include "backup/jobs/TargetPath.h"
 
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
@@ -228,8 +229,9 @@ void TestBackupQueue::failingJobNeverStopsHealthyOne_data() {
     QTest::newRow("source missing") << "missing source"
                                     << "@missing.mdb"
                                     << "错误提示";
+    // "#": the refusal of a name longer than any file system takes.
     QTest::newRow("target refused") << "refused target"
-                                    << "备份目标路径为非法字符串！"
+                                    << "#"
                                     << "错误";
     QTest::newRow("empty cell") << "empty cell"
                                 << "当前没有需要进行备份的数据，请先添加备份信息！"
@@ -246,13 +248,16 @@ void TestBackupQueue::failingJobNeverStopsHealthyOne() {
     for (const bool withFailing : {false, true}) {
         FakeDialogService dialogs; // nobody ever answers a box
         TempFolder temp;
-        const QString expected = QString(text).replace('@', temp.path() + "/");
+        // A name longer than any file system takes: refused before anything is made.
+        const QString refused = temp.file(QString(300, QLatin1Char('n')) + ".mdb");
+        const QString expected = text == "#" ? qv::TargetRefusalText(refused)
+                                             : QString(text).replace('@', temp.path() + "/");
         Jobs jobs;
         const QString healthy = temp.write("healthy.mdb", pattern(3000));
         if (withFailing) {
             jobs.add(temp.file("missing.mdb"), temp.file("bak/f.mdb"), "1");
             if (failure == "refused target")
-                jobs.rows[0][qv::ColBackupPath] = QStringLiteral("C:f.mdb");
+                jobs.rows[0][qv::ColBackupPath] = refused;
             if (failure == "empty cell")
                 jobs.rows[0][qv::ColFileName] = QStringLiteral("  ");
         }
