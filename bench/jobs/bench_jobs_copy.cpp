@@ -6,6 +6,7 @@
 // Usage: bench_jobs_copy [--sizes MiB,MiB,...] [--rounds N] [--dir folder]
 //        (default sizes 1,100,1024; rounds 9 for sizes up to 1 MiB, otherwise 4)
 //        bench_jobs_copy --copy SOURCE TARGET [--rss]   (one run, as the timed child does)
+//        bench_jobs_copy --start-only                   (process start-up alone, also timed)
 #include "backup/jobs/BackupQueue.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,8 @@ int main(int argc, char** argv) {
     QTemporaryDir registry;
     if (qEnvironmentVariableIsEmpty("QV_REGISTRY_DIR"))
         qputenv("QV_REGISTRY_DIR", QFile::encodeName(registry.path()));
+    if (args.size() == 2 && args[1] == QLatin1String("--start-only"))
+        return 0;
     if (args.size() >= 4 && args[1] == QLatin1String("--copy"))
         return copyOnce(args[2], args[3], args.size() == 5 && args[4] == QLatin1String("--rss"));
 
@@ -135,6 +138,20 @@ int main(int argc, char** argv) {
     std::printf("Each side is timed as processes from start to exit: the program's copy path\n"
                 "(%s --copy) against cp + sync -d; the order alternates every round.\n",
                 self.constData());
+    {
+        // What the program side pays for starting a Qt process, apart from any copy.
+        std::vector<double> starts;
+        QElapsedTimer timer;
+        for (int i = 0; i < 9; ++i) {
+            timer.start();
+            if (run({self, "--start-only"}) != 0)
+                return 1;
+            starts.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const Figures f = figures(starts);
+        std::printf("Start and exit of the program's process alone: median %.1f ms (%.1f-%.1f)\n",
+                    f.median, f.min, f.max);
+    }
     std::printf("%-9s %6s %26s %26s %7s %10s\n", "size", "rounds", "program median (min-max)",
                 "cp+sync median (min-max)", "ratio", "peak KiB");
     for (qint64 mib : sizesMiB) {
