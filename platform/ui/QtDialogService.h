@@ -9,7 +9,9 @@ class QMessageBox;
 
 namespace qv::ui {
 
-// Real modal boxes and dialogs, owned by the active window; notices are boxes of their own.
+// Real modal boxes and dialogs, owned by the active window; notices are boxes of their own. In a
+// process without widgets nothing is shown: a box answers ResultNone, a file dialog an empty path
+// (cancelled).
 class QtDialogService : public DialogService {
 public:
     int message(const MessageBoxRequest& request) override;
