@@ -63,8 +63,10 @@ double openMenu(QMenu& menu, PaintWatch& watch) {
     watch.painted = false;
     // Posted like the click the notification area forwards; handled when the loop gets to it.
     QTimer::singleShot(0, &menu, [&menu] { menu.popup(QPoint(200, 10)); });
-    while (!watch.painted)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A platform that never paints the menu (no window manager to grant the grab) ends the
+    // sample after 10 s instead of hanging.
+    while (!watch.painted && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double ms = timer.nsecsElapsed() / 1e6;
     menu.hide();
     return ms;
