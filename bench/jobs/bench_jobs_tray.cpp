@@ -65,8 +65,10 @@ double openMenu(QMenu& menu, PaintWatch& watch) {
     QTimer::singleShot(0, &menu, [&menu] { menu.popup(QPoint(200, 10)); });
     // A platform that never paints the menu (no window manager to grant the grab) ends the
     // sample after 10 s instead of hanging.
+    QTimer wake;
+    wake.start(100);
     while (!watch.painted && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = timer.nsecsElapsed() / 1e6;
     menu.hide();
     return ms;
