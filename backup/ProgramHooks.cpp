@@ -17,6 +17,10 @@ namespace qv {
 TrayHooks ProgramHooks() {
     TrayHooks hooks;
     hooks.programFolder = ProgramFolder();
+    hooks.databasePath = [] {
+        GetConnectionString();
+        return DatabasePath();
+    };
     hooks.getConnectionString = [] {
         // An installed program's user gets a database of their own, copied from the shipped one.
         SeedJobDatabase(ProgramFolder());

@@ -17,7 +17,7 @@ public:
     int message(const MessageBoxRequest& request) override;
     QString fileDialog(const FileDialogRequest& request) override;
     // A non-modal box that deletes itself when closed and does not take the focus.
-    void notice(const MessageBoxRequest& request, const QString& key) override;
+    void notice(const MessageBoxRequest& request, const QString& key = QString()) override;
 
 private:
     QHash<QString, QPointer<QMessageBox>> openNotices_;
