@@ -1,6 +1,7 @@
 #include "backup/jobs/CopyEngine.h"
 
 #include "backup/data/ShowErrMsg.h"
+#include "backup/jobs/BackupRun.h"
 #include "backup/jobs/FileHandle.h"
 #include "backup/jobs/TargetPath.h"
 #include "platform/ui/DialogService.h"
@@ -49,6 +50,18 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
             frame->hide();
     }
     ShowErrMsg(error);
+}
+
+bool CopyEngine::PrepareRun(BackupRun& run) {
+    CheckTargetPath(run.target);
+    if (!MkDirFolder(run.target)) {
+        run.error = TargetRefusalText(run.target);
+        ui::showMessage(run.error, QStringLiteral("错误"), ui::MessageIcon::Exclamation);
+        return false;
+    }
+    if (!run.overwrite)
+        AddTimeStamp(run.target, StampText(clock_ ? clock_() : QDateTime::currentDateTime()));
+    return true;
 }
 
 bool CopyEngine::MkDirFolder(QString& target) {

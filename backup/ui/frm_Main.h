@@ -13,6 +13,7 @@ class frm_Main;
 }
 
 namespace qv {
+class BackupQueue;
 class CopyEngine;
 class DataControl;
 class JobGridModel;
@@ -40,7 +41,9 @@ public:
     // The jobs as the grid shows them (what the scheduler walks).
     const qv::JobListProvider& JobList() const;
     qv::Scheduler& scheduler() const { return *scheduler_; }
-    qv::CopyEngine& copyEngine() const { return *engine_; }
+    // Runs the jobs, scheduled and by hand, off this thread; Frame1 shows its copies.
+    qv::BackupQueue& backupQueue() const { return *queue_; }
+    qv::CopyEngine& copyEngine() const;
 
     // The scheduler's timer: 1000 ms while the list holds jobs, stopped otherwise.
     QTimer* Timer1;
@@ -67,12 +70,13 @@ private:
     void RefreshWrapTicksWhenClosed(QDialog* editor);
     int currentRow() const;
     void placeProgressFrame();
+    void bindProgressFrame();
     void AddExitProgramEntry();
     int RowOfNumber(const QString& number) const;
 
     std::unique_ptr<Ui::frm_Main> ui;
     qv::JobGridModel* model_;
-    std::unique_ptr<qv::CopyEngine> engine_;
+    qv::BackupQueue* queue_;
     qv::Scheduler* scheduler_;
     // Offered only while the program has no notification icon, whose menu ends it otherwise.
     QAction* ExitProgramEntry_ = nullptr;

@@ -78,6 +78,25 @@ int QtDialogService::message(const MessageBoxRequest& request) {
     return toResult(box.exec());
 }
 
+void QtDialogService::notice(const MessageBoxRequest& request, const QString& key) {
+    if (!widgetsAvailable())
+        return;
+    if (!key.isEmpty()) {
+        const QPointer<QMessageBox> open = openNotices_.value(key);
+        if (open)
+            return;
+    }
+    // No owner: the program usually has no visible window, and the box must not close with one.
+    auto* box =
+        new QMessageBox(toQtIcon(request.icon), request.title, request.text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    if (!key.isEmpty())
+        openNotices_.insert(key, box);
+    box->show();
+}
+
 QString QtDialogService::fileDialog(const FileDialogRequest& request) {
     if (!widgetsAvailable())
         return {};
@@ -88,14 +107,6 @@ QString QtDialogService::fileDialog(const FileDialogRequest& request) {
     if (request.kind == FileDialogRequest::Save)
         return QFileDialog::getSaveFileName(owner, request.title, start, request.filter);
     return QFileDialog::getOpenFileName(owner, request.title, start, request.filter);
-}
-
-void QtDialogService::notice(const MessageBoxRequest& request) {
-    auto* box = new QMessageBox(toQtIcon(request.icon), request.title, request.text,
-                                toQtButtons(request.buttons));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
 }
 
 } // namespace qv::ui
