@@ -1,6 +1,10 @@
 #pragma once
 
+#include "backup/jobs/BackupRun.h"
+#include "backup/jobs/CatchUp.h"
+
 #include <QMainWindow>
+#include <QVector>
 
 #include <memory>
 
@@ -42,10 +46,28 @@ public:
     qv::Scheduler& scheduler() const { return *scheduler_; }
     qv::CopyEngine& copyEngine() const { return *engine_; }
 
+    // Runs once every job that missed its interval (no success recorded, or the last one at
+    // least its interval ago), in 序号 order, as catch-up runs. Called once the window has
+    // loaded at start-up, and by Timer1 when the wall clock jumped (wake-up, clock change).
+    // Returns the 序号 of the jobs started.
+    QVector<qint64> RunCatchUp();
+    // The clocks the catch-up reads (tests set their own).
+    void setCatchUpClock(const qv::ClockJump& clock) { clock_ = clock; }
+
+    // Stores an ended run, shows it in the list and, after a stamped copy, removes the job's
+    // stamped copies beyond its "保留份数". A failing record write never touches the backup.
+    void RecordRun(const qv::BackupRun& run);
+    // Reads every job's last success and result again.
+    void LoadRunStates();
+
     // The scheduler's timer: 1000 ms while the list holds jobs, stopped otherwise.
     QTimer* Timer1;
     // Loads the job list for the grid.
     qv::DataControl* Adodc1;
+
+Q_SIGNALS:
+    // A run's record was stored (or could not be).
+    void runRecorded(const qv::BackupRun& run);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,6 +82,13 @@ private:
     void ModifySecrt_Click();
     void Help_About_Click();
     void Help_How_Click();
+    void RunRecords_Click();
+
+    void AddRecordsMenu();
+    void SizeRunColumns();
+    void CheckClockOnTick();
+    // Starts one run of the job in `row`; false when its cells do not allow one.
+    bool StartRun(int row, qv::RunKind kind);
 
     void SetTimer1Interval(int milliseconds);
     void RefreshWrapTicks();
@@ -71,4 +100,5 @@ private:
     qv::JobGridModel* model_;
     std::unique_ptr<qv::CopyEngine> engine_;
     qv::Scheduler* scheduler_;
+    qv::ClockJump clock_;
 };

@@ -1,0 +1,223 @@
+#include "backup/data/RunRecordTable.h"
+
+#include "backup/data/JobDatabase.h"
+#include "platform/jet/Connection.h"
+#include "platform/jet/Cursor.h"
+#include "platform/jet/JetError.h"
+
+#include <exception>
+
+namespace qv {
+
+namespace {
+
+const QString kCreateRecords = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] autoincrement(1,1),"
+    " [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] TEXT, [结束时间] TEXT,"
+    " [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER)");
+const QString kCreateRecordsIndex =
+    QStringLiteral("CREATE INDEX IF NOT EXISTS [Table_RunRecords_序号] ON [Table_RunRecords] "
+                   "([序号], [ID])");
+const QString kCreateState = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] TEXT,"
+    " [上次结束] TEXT, [上次成功] INTEGER, [上次错误] TEXT)");
+
+QString literal(const QString& text) {
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString nullableLiteral(const QString& text) {
+    return text.isNull() ? QStringLiteral("NULL") : literal(text);
+}
+
+void ensureTables(jet::Connection& c) {
+    c.execute(kCreateRecords);
+    c.execute(kCreateRecordsIndex);
+    c.execute(kCreateState);
+}
+
+int kindCode(RunKind kind) {
+    switch (kind) {
+    case RunKind::Scheduled:
+        return 0;
+    case RunKind::CatchUp:
+        return 1;
+    case RunKind::Manual:
+        return 2;
+    }
+    return 0;
+}
+
+RunKind kindFromCode(const QVariant& value) {
+    switch (value.toLongLong()) {
+    case 1:
+        return RunKind::CatchUp;
+    case 2:
+        return RunKind::Manual;
+    default:
+        return RunKind::Scheduled;
+    }
+}
+
+qint64 wholeNumber(const QVariant& value) {
+    bool ok = false;
+    const qint64 n = value.toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+void storeRun(jet::Connection& c, const BackupRun& run) {
+    const QString number = QString::number(run.jobNumber);
+    const QString finished = RunRecordTable::timeText(run.finished);
+    c.execute(QStringLiteral("insert into [Table_RunRecords]([序号],[文件名],[备份文件],[开始时间],"
+                             "[结束时间],[字节数],[成功],[错误信息],[方式]) values(%1,%2,%3,%4,%5,"
+                             "%6,%7,%8,%9)")
+                  .arg(number, literal(run.fileName), literal(run.target),
+                       literal(RunRecordTable::timeText(run.started)), literal(finished),
+                       QString::number(run.bytes), QLatin1String(run.ok ? "1" : "0"),
+                       run.ok ? QStringLiteral("NULL") : literal(run.error),
+                       QString::number(kindCode(run.kind))));
+    // A failure keeps the last success; a success clears the last error.
+    const QString update =
+        run.ok ? QStringLiteral("update [Table_RunState] set [上次备份]=%2,[上次结束]=%2,"
+                                "[上次成功]=1,[上次错误]=NULL where [序号]=%1")
+                     .arg(number, literal(finished))
+               : QStringLiteral("update [Table_RunState] set [上次结束]=%2,[上次成功]=0,"
+                                "[上次错误]=%3 where [序号]=%1")
+                     .arg(number, literal(finished), literal(run.error));
+    if (c.execute(update) == 0) {
+        c.execute(QStringLiteral("insert into [Table_RunState]([序号],[上次备份],[上次结束],"
+                                 "[上次成功],[上次错误]) values(%1,%2,%3,%4,%5)")
+                      .arg(number, run.ok ? literal(finished) : QStringLiteral("NULL"),
+                           literal(finished), QLatin1String(run.ok ? "1" : "0"),
+                           run.ok ? QStringLiteral("NULL") : nullableLiteral(run.error)));
+    }
+    // Only the newest records stay; the key only grows, so "newest" is the largest keys.
+    const QVariant span =
+        c.value(QStringLiteral("select max([ID]) - min([ID]) from [Table_RunRecords]"));
+    if (wholeNumber(span) >= RunRecordTable::kKept) {
+        c.execute(QStringLiteral("delete from [Table_RunRecords] where [ID] < (select [ID] from "
+                                 "[Table_RunRecords] order by [ID] desc limit 1 offset %1)")
+                      .arg(RunRecordTable::kKept - 1));
+    }
+}
+
+void setError(QString* error, const QString& text) {
+    if (error)
+        *error = text;
+}
+
+// Runs `work` on a fresh connection; false with the description on any failure.
+template <typename Work> bool withConnection(QString* error, Work work) {
+    try {
+        jet::Connection c = jet::Connection::open(GetConnectionString());
+        work(c);
+        return true;
+    } catch (const jet::JetError& e) {
+        setError(error, e.description());
+    } catch (const std::exception& e) {
+        setError(error, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace
+
+QString RunRecordTable::timeText(const QDateTime& time) {
+    if (!time.isValid())
+        return QString(QLatin1String(""));
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QDateTime RunRecordTable::parseTime(const QVariant& stored) {
+    if (stored.isNull())
+        return {};
+    QDateTime time = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
+    if (!time.isValid() || time.timeSpec() != Qt::UTC)
+        return {};
+    return time;
+}
+
+bool RunRecordTable::write(const BackupRun& run, QString* error) {
+    return withConnection(error, [&run](jet::Connection& c) {
+        // The tables are made on the first write that misses them, not checked on every write.
+        for (int attempt = 0;; ++attempt) {
+            c.execute(QStringLiteral("begin immediate"));
+            try {
+                storeRun(c, run);
+                c.execute(QStringLiteral("commit"));
+                return;
+            } catch (const jet::JetError& e) {
+                try {
+                    c.execute(QStringLiteral("rollback"));
+                } catch (const jet::JetError&) {
+                }
+                // A refused statement may be a missing table: make them and try once more.
+                if (attempt > 0 || e.kind() != jet::JetError::Statement)
+                    throw;
+                ensureTables(c);
+            }
+        }
+    });
+}
+
+QVector<RunRecord> RunRecordTable::read(std::optional<qint64> jobNumber, QString* error) {
+    QVector<RunRecord> records;
+    withConnection(error, [&](jet::Connection& c) {
+        ensureTables(c);
+        QString sql = QStringLiteral("select [ID],[序号],[文件名],[备份文件],[开始时间],[结束时间],"
+                                     "[字节数],[成功],[错误信息],[方式] from [Table_RunRecords]");
+        if (jobNumber)
+            sql += QStringLiteral(" where [序号]=%1").arg(*jobNumber);
+        sql += QStringLiteral(" order by [ID] desc");
+        jet::Cursor rows = c.query(sql);
+        while (rows.next()) {
+            RunRecord r;
+            r.id = wholeNumber(rows.value(0));
+            r.jobNumber = wholeNumber(rows.value(1));
+            r.fileName = rows.text(2);
+            r.target = rows.text(3);
+            r.started = parseTime(rows.value(4));
+            r.finished = parseTime(rows.value(5));
+            r.bytes = wholeNumber(rows.value(6));
+            r.ok = wholeNumber(rows.value(7)) == 1;
+            r.error = rows.text(8);
+            r.kind = kindFromCode(rows.value(9));
+            records.push_back(r);
+        }
+    });
+    return records;
+}
+
+QHash<qint64, JobRunState> RunRecordTable::states(QString* error) {
+    QHash<qint64, JobRunState> states;
+    withConnection(error, [&](jet::Connection& c) {
+        ensureTables(c);
+        jet::Cursor rows = c.query(QStringLiteral(
+            "select [序号],[上次备份],[上次成功],[上次错误],[上次结束] from [Table_RunState]"));
+        while (rows.next()) {
+            bool ok = false;
+            const qint64 number = rows.value(0).toLongLong(&ok);
+            if (!ok)
+                continue;
+            JobRunState s;
+            s.lastSuccess = parseTime(rows.value(1));
+            s.hasResult = !rows.isNull(2);
+            s.lastOk = wholeNumber(rows.value(2)) == 1;
+            s.lastError = rows.text(3);
+            states.insert(number, s);
+        }
+    });
+    return states;
+}
+
+bool RunRecordTable::removeState(qint64 jobNumber, QString* error) {
+    return withConnection(error, [jobNumber](jet::Connection& c) {
+        if (c.tableExists(QStringLiteral("Table_RunState")))
+            c.execute(
+                QStringLiteral("delete from [Table_RunState] where [序号]=%1").arg(jobNumber));
+    });
+}
+
+} // namespace qv
