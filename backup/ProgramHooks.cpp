@@ -2,6 +2,7 @@
 
 #include "backup/data/CheckDatabaseVersion.h"
 #include "backup/data/JobDatabase.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/registry/ProductInfo.h"
 #include "backup/ui/WindowCommon.h"
 #include "backup/ui/frm_About.h"
@@ -31,6 +32,11 @@ TrayHooks ProgramHooks() {
         if (loaded)
             main->RunCatchUp();
     };
+    hooks.backupQueue = []() -> BackupQueue* {
+        auto* main = qobject_cast<frm_Main*>(FindWindow(QStringLiteral("frm_Main")));
+        return main ? &main->backupQueue() : nullptr;
+    };
+    hooks.mainWindow = [] { return FindWindow(QStringLiteral("frm_Main")); };
     hooks.showAbout = [] { frm_About::ShowModal(nullptr); };
     hooks.showLogin = [] { frm_Enter::ShowLogin(); };
     hooks.showPasswordChange = [] { frm_pwdModify::ShowModal(nullptr); };

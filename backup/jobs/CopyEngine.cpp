@@ -1,6 +1,7 @@
 #include "backup/jobs/CopyEngine.h"
 
 #include "backup/data/ShowErrMsg.h"
+#include "backup/jobs/BackupRun.h"
 #include "backup/jobs/FileHandle.h"
 #include "backup/jobs/TargetPath.h"
 #include "platform/ui/DialogService.h"
@@ -31,8 +32,7 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
 
     CheckTargetPath(target);
     if (!MkDirFolder(target)) {
-        ui::showMessage(QStringLiteral("备份目标路径为非法字符串！"), QStringLiteral("错误"),
-                        ui::MessageIcon::Exclamation);
+        ui::showMessage(RefusedTargetText(), QStringLiteral("错误"), ui::MessageIcon::Exclamation);
         return;
     }
     if (TrimSpaces(overwrite) != QLatin1String("True"))
@@ -47,6 +47,22 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
             frame->hide();
     }
     ShowErrMsg(error);
+}
+
+QString CopyEngine::RefusedTargetText() {
+    return QStringLiteral("备份目标路径为非法字符串！");
+}
+
+bool CopyEngine::PrepareRun(BackupRun& run) {
+    CheckTargetPath(run.target);
+    if (!MkDirFolder(run.target)) {
+        run.error = RefusedTargetText();
+        ui::showMessage(run.error, QStringLiteral("错误"), ui::MessageIcon::Exclamation);
+        return false;
+    }
+    if (!run.overwrite)
+        AddTimeStamp(run.target, StampText(clock_ ? clock_() : QDateTime::currentDateTime()));
+    return true;
 }
 
 bool CopyEngine::MkDirFolder(QString& target) {

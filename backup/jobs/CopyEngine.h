@@ -9,6 +9,8 @@
 
 namespace qv {
 
+struct BackupRun;
+
 // Runs one job once: makes the target folder, refuses a target that can't be a file path, stamps
 // the target name unless the job overwrites, and copies the source there with a FileHandle while
 // the progress host (the main window: "lblG", "Frame1", "ProgressBar1") shows progress.
@@ -32,6 +34,15 @@ public:
     // Refused target: "备份目标路径为非法字符串！" (title "错误"). Failed copy: Frame1 hidden and
     // the description in the common error box. An old target survives a failed copy unchanged.
     void GoCopyFile(QString& source, QString& target, const QString& overwrite);
+
+    // The steps of a run that stay on the user-interface thread when the bytes are moved
+    // elsewhere (BackupQueue): the target check, the folder chain and the stamp (by
+    // run.overwrite). Sets run.target to the path to write. A refused target shows
+    // "备份目标路径为非法字符串！" (title "错误") and returns false with run.error set to it.
+    bool PrepareRun(BackupRun& run);
+
+    // The text shown for a refused target.
+    static QString RefusedTargetText();
 
     // Trims `target` (in place); false when its last separator comes before its first ":" (or it
     // has a ":" and no separator); otherwise creates the folder chain of the target (AddNewFolder)

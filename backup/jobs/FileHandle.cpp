@@ -13,25 +13,56 @@ namespace {
 
 constexpr qint64 kChunk = 1024;
 
-QWidget* frameOf(QWidget* host) {
-    return host ? host->findChild<QWidget*>(QStringLiteral("Frame1")) : nullptr;
-}
-
-void setFrameVisible(QWidget* host, bool visible) {
-    if (QWidget* frame = frameOf(host)) {
-        frame->setVisible(visible);
-        if (visible)
-            frame->repaint();
+// Binds a FileHandle's reports to a host's elements for the life of one call.
+class HostBinding {
+public:
+    HostBinding(FileHandle& handle, QWidget* host) {
+        if (!host)
+            return;
+        if (QWidget* frame = host->findChild<QWidget*>(QStringLiteral("Frame1"))) {
+            links_ << QObject::connect(&handle, &FileHandle::frameVisibleChanged, frame,
+                                       [frame](bool visible) {
+                                           frame->setVisible(visible);
+                                           if (visible)
+                                               frame->repaint();
+                                       });
+        }
+        if (QLabel* label = host->findChild<QLabel*>(QStringLiteral("lblG")))
+            links_ << QObject::connect(&handle, &FileHandle::captionChanged, label,
+                                       &QLabel::setText);
+        if (QProgressBar* bar = host->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))) {
+            bar->setRange(0, 100);
+            // The copy holds this thread: the bar repaints at once.
+            links_ << QObject::connect(&handle, &FileHandle::progressChanged, bar,
+                                       [bar](int value) {
+                                           bar->setValue(value);
+                                           bar->repaint();
+                                       });
+        }
     }
+    ~HostBinding() {
+        for (const QMetaObject::Connection& link : links_)
+            QObject::disconnect(link);
+    }
+    HostBinding(const HostBinding&) = delete;
+    HostBinding& operator=(const HostBinding&) = delete;
+
+private:
+    QList<QMetaObject::Connection> links_;
+};
+
+} // namespace
+
+QString FileHandle::BackupCaption() {
+    return QStringLiteral("正在进行数据备份。。。");
 }
 
-void setCaption(QWidget* host, const QString& text) {
-    if (QLabel* label = host ? host->findChild<QLabel*>(QStringLiteral("lblG")) : nullptr)
-        label->setText(text);
+QString FileHandle::RestoreCaption() {
+    return QStringLiteral("正在进行数据恢复。。。");
 }
 
-// 100 - (remaining * 100 / total), rounded to the nearest whole number, ties to even.
-int percentDone(qint64 remaining, qint64 total) {
+int FileHandle::PercentDone(qint64 remaining, qint64 total) {
+    // Rounded to the nearest whole number, ties to even.
     const qint64 scaled = remaining * 100;
     qint64 left = scaled / total;
     const qint64 rest = scaled % total;
@@ -40,57 +71,66 @@ int percentDone(qint64 remaining, qint64 total) {
     return int(100 - left);
 }
 
-bool runBackupOrRestore(QWidget* host, const QString& caption, const QString& source,
-                        const QString& target, QString* error) {
-    setCaption(host, caption);
-    setFrameVisible(host, true);
-    if (!FileHandle().CopyFile(host, source, target, error))
+bool FileHandle::DataBackup(const QString& source, const QString& target, QString* error,
+                            const std::atomic_bool* cancel) {
+    Q_EMIT captionChanged(BackupCaption());
+    Q_EMIT frameVisibleChanged(true);
+    if (!CopyFile(source, target, error, cancel))
         return false;
-    setFrameVisible(host, false);
+    Q_EMIT frameVisibleChanged(false);
     return true;
 }
 
-} // namespace
-
-bool FileHandle::DataBackup(QWidget* host, const QString& source, const QString& target,
-                            QString* error) {
-    return runBackupOrRestore(host, QStringLiteral("正在进行数据备份。。。"), source, target,
-                              error);
-}
-
-bool FileHandle::DataUpdate(QWidget* host, const QString& source, const QString& target) {
+bool FileHandle::DataUpdate(const QString& source, const QString& target) {
+    Q_EMIT captionChanged(RestoreCaption());
+    Q_EMIT frameVisibleChanged(true);
     QString error;
-    if (runBackupOrRestore(host, QStringLiteral("正在进行数据恢复。。。"), source, target, &error))
+    if (CopyFile(source, target, &error)) {
+        Q_EMIT frameVisibleChanged(false);
         return true;
-    setFrameVisible(host, false);
+    }
+    Q_EMIT frameVisibleChanged(false);
     ShowErrMsg(error);
     return false;
 }
 
-bool FileHandle::CopyFile(QWidget* host, const QString& source, const QString& target,
-                          QString* error) {
-    QProgressBar* bar =
-        host ? host->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")) : nullptr;
-    if (bar)
-        bar->setRange(0, 100);
-
+bool FileHandle::CopyFile(const QString& source, const QString& target, QString* error,
+                          const std::atomic_bool* cancel) {
     qint64 chunksShown = 0;
+    int shown = -1;
+    bytesCopied_ = 0;
     const auto progress = [&](qint64 copied, qint64 total) {
-        if (!bar)
-            return;
+        bytesCopied_ = copied;
         // Every 1024-byte chunk finished by this block gets its value, as a chunked copy
-        // would show it; the bar only repaints when the value moves.
+        // would report it; only changes are reported.
         const qint64 chunksDone = copied == total ? (total + kChunk - 1) / kChunk : copied / kChunk;
         for (; chunksShown < chunksDone; ++chunksShown) {
             const qint64 written = qMin((chunksShown + 1) * kChunk, total);
-            const int value = percentDone(total - written, total);
-            if (value != bar->value()) {
-                bar->setValue(value);
-                bar->repaint();
+            const int value = PercentDone(total - written, total);
+            if (value != shown) {
+                shown = value;
+                Q_EMIT progressChanged(value);
             }
         }
     };
-    return AtomicCopy(source, target, progress, error);
+    return AtomicCopy(source, target, progress, error, cancel);
+}
+
+bool FileHandle::DataBackup(QWidget* host, const QString& source, const QString& target,
+                            QString* error) {
+    HostBinding binding(*this, host);
+    return DataBackup(source, target, error);
+}
+
+bool FileHandle::DataUpdate(QWidget* host, const QString& source, const QString& target) {
+    HostBinding binding(*this, host);
+    return DataUpdate(source, target);
+}
+
+bool FileHandle::CopyFile(QWidget* host, const QString& source, const QString& target,
+                          QString* error) {
+    HostBinding binding(*this, host);
+    return CopyFile(source, target, error);
 }
 
 } // namespace qv

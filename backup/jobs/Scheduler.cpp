@@ -1,6 +1,6 @@
 #include "backup/jobs/Scheduler.h"
 
-#include "backup/jobs/CopyEngine.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/TargetPath.h"
@@ -22,23 +22,59 @@ qint32 intervalSeconds(const QString& cell) {
     return qint32(minutes * 60);
 }
 
+BackupRun scheduledRun(const JobListProvider& jobs, int row, const QString& source,
+                       const QString& target) {
+    BackupRun run;
+    run.jobNumber = jobs.cellText(row, ColNumber).trimmed().toLongLong();
+    run.fileName = jobs.cellText(row, ColFileName);
+    run.source = source;
+    run.target = target;
+    run.overwrite = TrimSpaces(jobs.cellText(row, ColOverwrite)) == QLatin1String("True");
+    run.kind = RunKind::Scheduled;
+    return run;
+}
+
 } // namespace
 
-Scheduler::Scheduler(const JobListProvider& jobs, CopyEngine& engine, QObject* parent)
+Scheduler::Scheduler(const JobListProvider& jobs, BackupQueue& queue, QObject* parent)
     : Scheduler(
           jobs,
-          [&jobs, &engine](int row, QString& source, QString& target) {
-              engine.GoCopyFile(source, target, jobs.cellText(row, ColOverwrite));
+          [&jobs, &queue](int row, QString& source, QString& target) {
+              // A job still queued or running from an earlier turn is not queued twice.
+              queue.enqueue(scheduledRun(jobs, row, source, target));
           },
-          [&engine] { return engine.isRunning(); }, parent) {}
+          parent) {
+    queue_ = &queue;
+}
 
-Scheduler::Scheduler(const JobListProvider& jobs, JobRunner runner, std::function<bool()> busy,
-                     QObject* parent)
-    : QObject(parent), jobs_(jobs), runner_(std::move(runner)), busy_(std::move(busy)) {}
+Scheduler::Scheduler(const JobListProvider& jobs, JobRunner runner, QObject* parent)
+    : QObject(parent), jobs_(jobs), runner_(std::move(runner)) {}
+
+void Scheduler::setClock(std::function<qint64()> milliseconds) {
+    clock_ = std::move(milliseconds);
+    resetClock();
+}
+
+void Scheduler::resetClock() {
+    clockOrigin_ = clock_ ? clock_() : 0;
+    secondsCounted_ = 0;
+}
 
 void Scheduler::Timer1Tick() {
-    if (inPass_ || (busy_ && busy_()))
+    if (inPass_)
+        return; // a later tick counts this second too (with a clock)
+    if (!clock_) {
+        countOneSecond();
         return;
+    }
+    const qint64 passed = (clock_() - clockOrigin_) / 1000;
+    while (secondsCounted_ < passed) {
+        ++secondsCounted_;
+        countOneSecond();
+    }
+}
+
+void Scheduler::countOneSecond() {
     // The count never overflows; a counter left above WrapTicks starts again from 1 at the top.
     tickCount_ = tickCount_ == std::numeric_limits<qint32>::max() ? 1 : tickCount_ + 1;
     CheckBackupTime(tickCount_);
@@ -49,7 +85,6 @@ bool Scheduler::CheckBackupTime(qint32& tickCount) {
         return false;
     inPass_ = true;
     // Intervals are whole minutes, so between minutes no job can be due and the list is not read.
-    // Otherwise it is read afresh on every step: a box shown by a run lets the window reload it.
     const bool minuteTick = tickCount % 60 == 0;
     for (int row = 0; minuteTick && row < jobs_.rowCount(); ++row) {
         const qint32 seconds = intervalSeconds(jobs_.cellText(row, ColInterval));
@@ -57,7 +92,22 @@ bool Scheduler::CheckBackupTime(qint32& tickCount) {
             continue;
         QString source;
         QString target;
-        if (GetBackupPaths(row, source, target) && !source.isEmpty() && !target.isEmpty())
+        bool found = false;
+        {
+            // Nobody has to be at the screen for a scheduled run: its box must not stop the pass.
+            ui::NoticeScope notices(
+                BackupQueue::noticeKey(jobs_.cellText(row, ColNumber).trimmed().toLongLong()));
+            found = GetBackupPaths(row, source, target);
+        }
+        if (!found) {
+            if (queue_) {
+                BackupRun run = scheduledRun(jobs_, row, source, target);
+                run.error = EmptyCellText();
+                queue_->reportRefused(run);
+            }
+            continue;
+        }
+        if (!source.isEmpty() && !target.isEmpty())
             runner_(row, source, target);
     }
     if (tickCount == wrapTicks_)
@@ -66,11 +116,14 @@ bool Scheduler::CheckBackupTime(qint32& tickCount) {
     return true;
 }
 
+QString Scheduler::EmptyCellText() {
+    return QStringLiteral("当前没有需要进行备份的数据，请先添加备份信息！");
+}
+
 bool Scheduler::GetBackupPaths(int row, QString& source, QString& target) {
     for (int column : {ColFileName, ColPath, ColBackupName, ColBackupPath}) {
         if (TrimSpaces(jobs_.cellText(row, column)).isEmpty()) {
-            ui::showMessage(QStringLiteral("当前没有需要进行备份的数据，请先添加备份信息！"),
-                            QStringLiteral("提示"), ui::MessageIcon::Exclamation);
+            ui::showMessage(EmptyCellText(), QStringLiteral("提示"), ui::MessageIcon::Exclamation);
             return false;
         }
     }

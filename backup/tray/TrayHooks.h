@@ -4,7 +4,11 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace qv {
+
+class BackupQueue;
 
 // What the tray host runs at start-up and from its menu. The program fills it with the real
 // steps and windows (ProgramHooks); tests give their own so that the host is seen alone.
@@ -20,6 +24,11 @@ struct TrayHooks {
 
     // One second after start-up: the main window, loaded without being shown.
     std::function<void()> loadMainHidden;
+
+    // After loadMainHidden: the queue whose copies and failures the icon shows, and the window
+    // whose opening means the user has seen a failure. Either may be empty or return null.
+    std::function<BackupQueue*()> backupQueue;
+    std::function<QWidget*()> mainWindow;
 
     // Menu commands.
     std::function<void()> showAbout;

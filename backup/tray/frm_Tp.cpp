@@ -1,5 +1,7 @@
 #include "backup/tray/frm_Tp.h"
 
+#include "backup/jobs/BackupQueue.h"
+#include "backup/jobs/FailureWatch.h"
 #include "backup/tray/ExitSignals.h"
 #include "backup/ui/WindowCommon.h"
 #include "platform/ui/DialogService.h"
@@ -8,7 +10,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -30,6 +34,14 @@ frm_Tp::frm_Tp(TrayHooks hooks, QWidget* parent)
     connect(Timer1, &QTimer::timeout, this, &frm_Tp::onTimer1);
 
     buildMenu();
+
+    failures_ = new FailureWatch(this);
+    connect(failures_, &FailureWatch::startedFailing, this, &frm_Tp::notifyFailure);
+    connect(failures_, &FailureWatch::warningChanged, this, [this](bool warning) {
+        if (trayIcon_)
+            trayIcon_->setIcon(warning ? warningIcon() : programIcon());
+        updateTip();
+    });
 }
 
 frm_Tp::~frm_Tp() {
@@ -42,6 +54,92 @@ QIcon frm_Tp::programIcon() {
     if (icon.isNull() || icon.availableSizes().isEmpty())
         icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
     return icon;
+}
+
+QIcon frm_Tp::warningIcon() {
+    const QIcon base = programIcon();
+    const QIcon sign = QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = base.pixmap(size, size);
+        if (pixmap.isNull())
+            continue;
+        QPainter painter(&pixmap);
+        const int badge = (size * 5 + 8) / 9;
+        painter.drawPixmap(size - badge, size - badge, sign.pixmap(badge, badge));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+bool frm_Tp::showsWarning() const {
+    return failures_->warning();
+}
+
+void frm_Tp::watchBackups(BackupQueue* queue, QWidget* mainWindow) {
+    for (const QMetaObject::Connection& link : queueLinks_)
+        disconnect(link);
+    queueLinks_.clear();
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = mainWindow;
+    if (watchedWindow_)
+        watchedWindow_->installEventFilter(this);
+    copying_.clear();
+    if (queue) {
+        queueLinks_ << connect(queue, &BackupQueue::runStarted, this, [this](const BackupRun& run) {
+            copying_ = run.fileName.trimmed().isEmpty() ? run.source : run.fileName.trimmed();
+            copyPercent_ = 0;
+            updateTip();
+        });
+        queueLinks_ << connect(queue, &BackupQueue::progressChanged, this,
+                               [this](const BackupRun&, int percent) {
+                                   if (percent == copyPercent_)
+                                       return;
+                                   copyPercent_ = percent;
+                                   updateTip();
+                               });
+        queueLinks_ << connect(queue, &BackupQueue::runFinished, this,
+                               [this](const BackupRun& run) {
+                                   copying_.clear();
+                                   if (ExitingFlag != ExitingFlagExiting)
+                                       failures_->runFinished(run);
+                                   updateTip();
+                               });
+    }
+    updateTip();
+}
+
+void frm_Tp::updateTip() {
+    if (!trayIcon_)
+        return;
+    QString tip = QStringLiteral("Quorvel");
+    if (!copying_.isEmpty()) {
+        tip += QStringLiteral(" — 正在备份 %1 %2%").arg(copying_).arg(copyPercent_);
+    } else if (failures_->warning()) {
+        const QList<BackupRun> failing = failures_->failing();
+        if (failing.size() == 1)
+            tip += QStringLiteral(" — 备份失败：%1").arg(failing.first().fileName.trimmed());
+        else
+            tip += QStringLiteral(" — %1 项备份失败").arg(failing.size());
+    }
+    if (trayIcon_->toolTip() != tip)
+        trayIcon_->setToolTip(tip);
+}
+
+void frm_Tp::notifyFailure(const BackupRun& run) {
+    const QString title = QStringLiteral("Quorvel");
+    notifications_.append({title, run.error});
+    // Without a notification service the warning icon and the tip still tell it.
+    if (trayIcon_ && trayIcon_->isVisible() && QSystemTrayIcon::supportsMessages())
+        trayIcon_->showMessage(title, run.error, QSystemTrayIcon::Warning, 15000);
+}
+
+bool frm_Tp::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_ && event->type() == QEvent::Show)
+        failures_->acknowledge();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frm_Tp::buildMenu() {
@@ -132,6 +230,10 @@ void frm_Tp::onTimer1() {
     Timer1->setInterval(0);
     if (hooks_.loadMainHidden)
         hooks_.loadMainHidden();
+    BackupQueue* queue = hooks_.backupQueue ? hooks_.backupQueue() : nullptr;
+    QWidget* window = hooks_.mainWindow ? hooks_.mainWindow() : nullptr;
+    if (queue || window)
+        watchBackups(queue, window);
 }
 
 void frm_Tp::onHelp() {

@@ -19,7 +19,10 @@ class frm_Tp;
 
 namespace qv {
 
+class BackupQueue;
 class ExitSignals;
+class FailureWatch;
+struct BackupRun;
 
 // The hidden host window of the program: it runs the start-up sequence, holds the notification
 // icon with its pop-up menu, and loads the main window hidden one second after start-up. It is
@@ -48,9 +51,22 @@ public:
 
     // The image of the notification icon.
     static QIcon programIcon();
+    // The same image marked with a warning sign, shown while a failure waits to be seen.
+    static QIcon warningIcon();
+
+    // Shows the queue's copies in the icon's tip and its failures by the icon and a
+    // notification; opening `mainWindow` counts as having seen them. Done once the main window
+    // is loaded; callable again with another queue (tests).
+    void watchBackups(BackupQueue* queue, QWidget* mainWindow);
+    FailureWatch* failureWatch() const { return failures_; }
+    // True while the icon shows the warning variant.
+    bool showsWarning() const;
+    // The notifications raised so far (title, text), newest last.
+    QList<QPair<QString, QString>> notifications() const { return notifications_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenu();
@@ -59,6 +75,8 @@ private:
     void onTimer1();
     void onHelp();
     void onExitSignal(int signal);
+    void updateTip();
+    void notifyFailure(const BackupRun& run);
 
     std::unique_ptr<Ui::frm_Tp> ui;
     TrayHooks hooks_;
@@ -68,6 +86,12 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     ExitSignals* exitSignals_ = nullptr;
     bool unloaded_ = false;
+    FailureWatch* failures_ = nullptr;
+    QList<QMetaObject::Connection> queueLinks_;
+    QWidget* watchedWindow_ = nullptr;
+    QString copying_; // file name of the running copy, empty when none
+    int copyPercent_ = 0;
+    QList<QPair<QString, QString>> notifications_;
 };
 
 } // namespace qv

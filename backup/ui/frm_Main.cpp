@@ -5,7 +5,9 @@
 #include "backup/data/OptionDba.h"
 #include "backup/data/RunRecordTable.h"
 #include "backup/data/ShowErrMsg.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/CopyEngine.h"
+#include "backup/jobs/FileHandle.h"
 #include "backup/jobs/JobTable.h"
 #include "backup/jobs/KeptCopies.h"
 #include "backup/jobs/Scheduler.h"
@@ -25,6 +27,7 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <limits>
 
@@ -38,6 +41,12 @@ const QString kNotice = QStringLiteral("提示");
 // Column widths in twips (1440 to the inch).
 constexpr int kColumnTwips[] = {800, 1500, 2500, 1500, 2500, 2000, 1000};
 
+void tellAlreadyUnderWay(const QString& number) {
+    qv::ui::showMessage(
+        QStringLiteral("序号为 %1 的记录正在备份中，请等本次备份完成后再执行！").arg(number),
+        kNotice, MessageIcon::Information);
+}
+
 bool askYesNo(const QString& text) {
     return qv::ui::showMessage(text, kNotice, MessageIcon::Question, MessageButtons::YesNo) ==
            qv::ui::ResultYes;
@@ -48,13 +57,22 @@ bool askYesNo(const QString& text) {
 frm_Main::frm_Main(QWidget* parent)
     : QMainWindow(parent), Timer1(new QTimer(this)), Adodc1(new qv::DataControl("Adodc1", this)),
       ui(std::make_unique<Ui::frm_Main>()), model_(new qv::JobGridModel(this)),
-      engine_(std::make_unique<qv::CopyEngine>(this)) {
+      queue_(new qv::BackupQueue(this)) {
     ui->setupUi(this);
     setWindowIcon(qv::ApplicationIcon());
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    scheduler_ = new qv::Scheduler(*model_, *engine_, this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    scheduler_ = new qv::Scheduler(*model_, *queue_, this);
+    // Seconds are read from a monotonic clock: a late or merged tick still counts every second.
+    scheduler_->setClock([] {
+        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count());
+    });
     connect(Timer1, &QTimer::timeout, scheduler_, &qv::Scheduler::Timer1Tick);
     connect(Timer1, &QTimer::timeout, this, &frm_Main::CheckClockOnTick);
+    connect(queue_, &qv::BackupQueue::runFinished, this, &frm_Main::RecordRun);
+    bindProgressFrame();
 
     ui->MSHFlexGrid1->setModel(model_);
     ui->MSHFlexGrid1->verticalHeader()->hide();
@@ -84,9 +102,28 @@ frm_Main::frm_Main(QWidget* parent)
 }
 
 frm_Main::~frm_Main() {
-    // The scheduler refers to the engine and the model: it goes first.
+    // The scheduler refers to the queue and the model: it goes first; the queue stops its copy.
     Timer1->stop();
     delete scheduler_;
+    delete queue_;
+}
+
+qv::CopyEngine& frm_Main::copyEngine() const {
+    return queue_->engine();
+}
+
+void frm_Main::bindProgressFrame() {
+    ui->ProgressBar1->setRange(0, 100);
+    connect(queue_, &qv::BackupQueue::runStarted, this, [this] {
+        ui->lblG->setText(qv::FileHandle::BackupCaption());
+        ui->ProgressBar1->setValue(0);
+        ui->Frame1->show();
+    });
+    connect(queue_, &qv::BackupQueue::captionChanged, ui->lblG, &QLabel::setText);
+    connect(queue_, &qv::BackupQueue::progressChanged, this,
+            [this](const qv::BackupRun&, int percent) { ui->ProgressBar1->setValue(percent); });
+    // Hidden before a failure's box appears.
+    connect(queue_, &qv::BackupQueue::runFinished, ui->Frame1, &QWidget::hide);
 }
 
 const qv::JobListProvider& frm_Main::JobList() const {
@@ -143,8 +180,11 @@ void frm_Main::SetTimer1Interval(int milliseconds) {
         return;
     }
     Timer1->setInterval(milliseconds);
-    if (!Timer1->isActive())
+    if (!Timer1->isActive()) {
+        // The time the list was empty is not counted.
+        scheduler_->resetClock();
         Timer1->start();
+    }
 }
 
 void frm_Main::RefreshWrapTicks() {
@@ -161,6 +201,8 @@ void frm_Main::closeEvent(QCloseEvent* event) {
         return;
     }
     Timer1->stop();
+    // A running copy stops at its next block, keeping the old target.
+    queue_->stop();
     event->accept();
 }
 
@@ -250,6 +292,10 @@ void frm_Main::Command5_Click() {
         }
         const QString number = model_->cell(row, qv::ColNumber);
         qv::CurrentRecordId = number.toInt();
+        if (queue_->contains(number.toLongLong())) {
+            tellAlreadyUnderWay(number);
+            return;
+        }
         if (!askYesNo(QStringLiteral("你确实要根据序号为 %1 的记录信息作备份操作吗？").arg(number)))
             return;
         for (int column = qv::ColFileName; column <= qv::ColBackupPath; ++column) {
@@ -260,9 +306,18 @@ void frm_Main::Command5_Click() {
                 return;
             }
         }
-        QString source = model_->cell(row, qv::ColPath);
-        QString target = model_->cell(row, qv::ColBackupPath);
-        engine_->GoCopyFile(source, target, model_->cell(row, qv::ColOverwrite));
+        // The same road as a scheduled run, on the copy thread; its boxes stay modal.
+        qv::BackupRun run;
+        run.jobNumber = number.toLongLong();
+        run.fileName = model_->cell(row, qv::ColFileName);
+        run.source = model_->cell(row, qv::ColPath);
+        run.target = model_->cell(row, qv::ColBackupPath);
+        run.overwrite =
+            qv::TrimBlanks(model_->cell(row, qv::ColOverwrite)) == QLatin1String("True");
+        run.kind = qv::RunKind::Manual;
+        // The scheduler may have queued it while the question was open.
+        if (!queue_->enqueue(run))
+            tellAlreadyUnderWay(number);
     } catch (const std::exception& e) {
         qv::ShowErrMsg(QString::fromLocal8Bit(e.what()));
     }
@@ -334,17 +389,21 @@ void frm_Main::CheckClockOnTick() {
 }
 
 bool frm_Main::StartRun(int row, qv::RunKind kind) {
-    Q_UNUSED(kind)
     // Runs with the cells the scheduler would use; an incomplete row is left to the tick rule,
     // which tells the user.
     for (int column = qv::ColFileName; column <= qv::ColBackupPath; ++column) {
         if (qv::TrimBlanks(model_->cell(row, column)).isEmpty())
             return false;
     }
-    QString source = model_->cell(row, qv::ColPath);
-    QString target = model_->cell(row, qv::ColBackupPath);
-    engine_->GoCopyFile(source, target, model_->cell(row, qv::ColOverwrite));
-    return true;
+    qv::BackupRun run;
+    run.jobNumber = model_->cell(row, qv::ColNumber).trimmed().toLongLong();
+    run.fileName = model_->cell(row, qv::ColFileName);
+    run.source = model_->cell(row, qv::ColPath);
+    run.target = model_->cell(row, qv::ColBackupPath);
+    run.overwrite = qv::TrimBlanks(model_->cell(row, qv::ColOverwrite)) == QLatin1String("True");
+    run.kind = kind;
+    // A job already queued or running is not queued twice.
+    return queue_->enqueue(run);
 }
 
 void frm_Main::RecordRun(const qv::BackupRun& run) {

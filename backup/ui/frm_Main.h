@@ -17,6 +17,7 @@ class frm_Main;
 }
 
 namespace qv {
+class BackupQueue;
 class CopyEngine;
 class DataControl;
 class JobGridModel;
@@ -44,7 +45,9 @@ public:
     // The jobs as the grid shows them (what the scheduler walks).
     const qv::JobListProvider& JobList() const;
     qv::Scheduler& scheduler() const { return *scheduler_; }
-    qv::CopyEngine& copyEngine() const { return *engine_; }
+    // Runs the jobs, scheduled and by hand, off this thread; Frame1 shows its copies.
+    qv::BackupQueue& backupQueue() const { return *queue_; }
+    qv::CopyEngine& copyEngine() const;
 
     // Runs once every job that missed its interval (no success recorded, or the last one at
     // least its interval ago), in 序号 order, as catch-up runs. Called once the window has
@@ -95,10 +98,11 @@ private:
     void RefreshWrapTicksWhenClosed(QDialog* editor);
     int currentRow() const;
     void placeProgressFrame();
+    void bindProgressFrame();
 
     std::unique_ptr<Ui::frm_Main> ui;
     qv::JobGridModel* model_;
-    std::unique_ptr<qv::CopyEngine> engine_;
+    qv::BackupQueue* queue_;
     qv::Scheduler* scheduler_;
     qv::ClockJump clock_;
 };

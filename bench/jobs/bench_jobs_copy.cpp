@@ -1,19 +1,20 @@
-// FileHandle against `cp` + `sync <file>` on the same files, alternating, plus the peak memory of
-// one copy per file size (a child process each, so sizes don't share a high-water mark).
+// The program's copy path (a backup run through the queue and its copy thread) against
+// `cp` + `sync -d FILE`, each size in several rounds with the order of the two sides alternating,
+// both sides timed the same way: as processes started, waited for and timed by this one. Also
+// the peak memory of one run per size.
 //
-// Usage: bench_jobs_copy [--sizes MiB,MiB,...] [--dir folder]      (default sizes 1,100,1024)
-#include "backup/jobs/FileHandle.h"
+// Usage: bench_jobs_copy [--sizes MiB,MiB,...] [--rounds N] [--dir folder]
+//        (default sizes 1,100,1024; rounds 9 for sizes up to 1 MiB, otherwise 4)
+//        bench_jobs_copy --copy SOURCE TARGET      (one run, as the timed child does)
+#include "backup/jobs/BackupQueue.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QFrame>
-#include <QLabel>
-#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,29 +28,12 @@ extern char** environ;
 
 namespace {
 
-// The main window's progress elements, offscreen.
-class Host : public QWidget {
-public:
-    Host() {
-        auto* frame = new QFrame(this);
-        frame->setObjectName(QStringLiteral("Frame1"));
-        auto* label = new QLabel(frame);
-        label->setObjectName(QStringLiteral("lblG"));
-        auto* bar = new QProgressBar(frame);
-        bar->setObjectName(QStringLiteral("ProgressBar1"));
-        auto* layout = new QVBoxLayout(frame);
-        layout->addWidget(label);
-        layout->addWidget(bar);
-        resize(600, 400);
-        show();
-    }
-};
-
-int run(const std::vector<const char*>& argv) {
+// Runs a command and waits for it; its exit code, -1 when it could not run.
+int run(const std::vector<QByteArray>& argv) {
     pid_t pid = 0;
     std::vector<char*> args;
-    for (const char* a : argv)
-        args.push_back(const_cast<char*>(a));
+    for (const QByteArray& a : argv)
+        args.push_back(const_cast<char*>(a.constData()));
     args.push_back(nullptr);
     if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
         return -1;
@@ -73,47 +57,65 @@ bool makeSource(const QString& path, qint64 bytes) {
     return file.flush();
 }
 
-double median(std::vector<double> v) {
+struct Figures {
+    double median;
+    double min;
+    double max;
+};
+
+Figures figures(std::vector<double> v) {
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
 }
 
-long maxRssKiB() {
+// One backup run through the queue, as the program makes it; prints the peak memory in KiB.
+int copyOnce(const QString& source, const QString& target) {
+    qv::BackupQueue queue;
+    qv::BackupRun run;
+    run.jobNumber = 1;
+    run.fileName = QFileInfo(source).fileName();
+    run.source = source;
+    run.target = target;
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&queue, &qv::BackupQueue::runFinished, &loop, [&](const qv::BackupRun& r) {
+        ok = r.ok;
+        if (!r.ok)
+            std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        loop.quit();
+    });
+    queue.enqueue(run);
+    loop.exec();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-int child(const QString& source, const QString& target) {
-    Host host;
-    QApplication::processEvents();
-    const long before = maxRssKiB();
-    QString error;
-    if (!qv::FileHandle().DataBackup(&host, source, target, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    std::printf("%ld %ld\n", before, maxRssKiB());
-    return 0;
+    std::printf("%ld\n", usage.ru_maxrss);
+    return ok ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
-    if (args.size() == 4 && args[1] == QLatin1String("--child"))
-        return child(args[2], args[3]);
+    // The copy looks for the path-check component: never in the user's own registry.
+    QTemporaryDir registry;
+    if (qEnvironmentVariableIsEmpty("QV_REGISTRY_DIR"))
+        qputenv("QV_REGISTRY_DIR", QFile::encodeName(registry.path()));
+    if (args.size() == 4 && args[1] == QLatin1String("--copy"))
+        return copyOnce(args[2], args[3]);
 
     QList<qint64> sizesMiB{1, 100, 1024};
+    int roundsArg = 0;
     QString dirArg;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--sizes")) {
             sizesMiB.clear();
             for (const QString& s : args[i + 1].split(','))
                 sizesMiB << s.toLongLong();
+        } else if (args[i] == QLatin1String("--rounds")) {
+            roundsArg = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--dir")) {
             dirArg = args[i + 1];
         }
@@ -122,67 +124,65 @@ int main(int argc, char** argv) {
                                         : dirArg + "/qvbench-XXXXXX");
     if (!temp.isValid())
         return 1;
-    const QString source = temp.filePath("source.bin");
-    const QString ours = temp.filePath("filehandle.bin");
-    const QString theirs = temp.filePath("cp.bin");
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray theirsName = QFile::encodeName(theirs);
+    const QByteArray self = QFile::encodeName(app.applicationFilePath());
+    const QByteArray source = QFile::encodeName(temp.filePath("source.bin"));
+    const QByteArray ours = QFile::encodeName(temp.filePath("program.bin"));
+    const QByteArray theirs = QFile::encodeName(temp.filePath("cp.bin"));
 
-    Host host;
-    std::printf("%-8s %5s %12s %12s %7s %14s %14s\n", "size", "runs", "FileHandle", "cp+sync",
-                "ratio", "peak RSS KiB", "(before copy)");
+    std::printf("Each side is timed as processes from start to exit: the program's copy path\n"
+                "(%s --copy) against cp + sync -d; the order alternates every round.\n",
+                self.constData());
+    std::printf("%-9s %6s %26s %26s %7s %10s\n", "size", "rounds", "program median (min-max)",
+                "cp+sync median (min-max)", "ratio", "peak KiB");
     for (qint64 mib : sizesMiB) {
         const qint64 bytes = mib << 20;
-        if (!makeSource(source, bytes))
+        if (!makeSource(QFile::decodeName(source), bytes))
             return 1;
-        run({"sync", sourceName.constData()});
-        const int runs = mib <= 1 ? 21 : mib <= 100 ? 5 : 1;
+        run({"sync"});
+        const int rounds = roundsArg > 0 ? roundsArg : mib <= 1 ? 9 : 4;
         std::vector<double> a;
         std::vector<double> b;
         QElapsedTimer timer;
-        for (int r = 0; r < runs; ++r) {
-            // Alternate the order so neither side always runs on a warmer cache.
+        for (int r = 0; r < rounds; ++r) {
             for (int side = 0; side < 2; ++side) {
                 const bool oursNow = (side == 0) == (r % 2 == 0);
-                QFile::remove(oursNow ? ours : theirs);
+                QFile::remove(QFile::decodeName(oursNow ? ours : theirs));
+                // Nothing of the previous round is still waiting to be written.
                 run({"sync"});
                 timer.start();
                 if (oursNow) {
-                    QString error;
-                    if (!qv::FileHandle().DataBackup(&host, source, ours, &error)) {
-                        std::fprintf(stderr, "%s\n", qPrintable(error));
+                    if (run({self, "--copy", source, ours}) != 0)
                         return 1;
-                    }
                     a.push_back(timer.nsecsElapsed() / 1e6);
                 } else {
-                    if (run({"cp", sourceName.constData(), theirsName.constData()}) != 0 ||
-                        run({"sync", theirsName.constData()}) != 0)
+                    if (run({"cp", source, theirs}) != 0 || run({"sync", "-d", theirs}) != 0)
                         return 1;
                     b.push_back(timer.nsecsElapsed() / 1e6);
                 }
             }
         }
-        const QByteArray oursName = QFile::encodeName(ours);
-        if (run({"cmp", "-s", sourceName.constData(), oursName.constData()}) != 0) {
+        if (run({"cmp", "-s", source, ours}) != 0) {
             std::fprintf(stderr, "copy differs from its source\n");
             return 1;
         }
-        QFile::remove(ours);
-        QFile::remove(theirs);
+        QFile::remove(QFile::decodeName(ours));
+        QFile::remove(QFile::decodeName(theirs));
 
-        // Peak memory of one copy in a fresh process.
-        FILE* pipe = popen(qPrintable(QStringLiteral("'%1' --child '%2' '%3'")
-                                          .arg(app.applicationFilePath(), source, ours)),
+        FILE* pipe = popen(qPrintable(QStringLiteral("'%1' --copy '%2' '%3'")
+                                          .arg(QFile::decodeName(self), QFile::decodeName(source),
+                                               QFile::decodeName(ours))),
                            "r");
-        long before = 0;
         long peak = 0;
-        if (!pipe || std::fscanf(pipe, "%ld %ld", &before, &peak) != 2)
+        if (!pipe || std::fscanf(pipe, "%ld", &peak) != 1)
             return 1;
         pclose(pipe);
-        QFile::remove(ours);
+        QFile::remove(QFile::decodeName(ours));
 
-        std::printf("%5lld MiB %5d %9.1f ms %9.1f ms %6.2fx %14ld %14ld\n", mib, runs, median(a),
-                    median(b), median(a) / median(b), peak, before);
+        const Figures fa = figures(a);
+        const Figures fb = figures(b);
+        std::printf("%5lld MiB %6d %9.1f ms (%6.1f-%6.1f) %9.1f ms (%6.1f-%6.1f) %6.2fx %10ld\n",
+                    mib, rounds, fa.median, fa.min, fa.max, fb.median, fb.min, fb.max,
+                    fa.median / fb.median, peak);
         std::fflush(stdout);
     }
     return 0;

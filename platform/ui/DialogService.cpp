@@ -9,9 +9,35 @@ namespace qv::ui {
 
 namespace {
 DialogService* installed = nullptr;
+// Boxes are shown on the user-interface thread only, so plain values do.
+bool noticeScopeActive = false;
+QString noticeScopeKey;
+
+int cancellingAnswer(MessageButtons buttons) {
+    switch (buttons) {
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel:
+        return ResultCancel;
+    case MessageButtons::YesNo:
+        return ResultNo;
+    case MessageButtons::AbortRetryIgnore:
+        return ResultAbort;
+    case MessageButtons::Ok:
+        break;
+    }
+    return ResultOk;
 }
+} // namespace
 
 DialogService::~DialogService() = default;
+
+void DialogService::notice(const MessageBoxRequest& request, const QString& key) {
+    Q_UNUSED(key)
+    MessageBoxRequest box = request;
+    box.buttons = MessageButtons::Ok;
+    message(box);
+}
 
 DialogService& dialogs() {
     if (installed)
@@ -32,7 +58,30 @@ void setDialogService(DialogService* service) {
 
 int showMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons) {
+    if (noticeScopeActive) {
+        dialogs().notice({text, title, icon, MessageButtons::Ok}, noticeScopeKey);
+        return cancellingAnswer(buttons);
+    }
     return dialogs().message({text, title, icon, buttons});
+}
+
+void showNotice(const QString& text, const QString& title, MessageIcon icon, const QString& key) {
+    dialogs().notice({text, title, icon, MessageButtons::Ok}, key);
+}
+
+NoticeScope::NoticeScope(const QString& key)
+    : previousKey_(noticeScopeKey), previousActive_(noticeScopeActive) {
+    noticeScopeKey = key;
+    noticeScopeActive = true;
+}
+
+NoticeScope::~NoticeScope() {
+    noticeScopeKey = previousKey_;
+    noticeScopeActive = previousActive_;
+}
+
+bool NoticeScope::active() {
+    return noticeScopeActive;
 }
 
 QString classicFilterToQt(const QString& filter) {

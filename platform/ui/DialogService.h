@@ -46,6 +46,10 @@ public:
     virtual int message(const MessageBoxRequest& request) = 0;
     // Shows a modal file dialog; returns the chosen path, empty when cancelled.
     virtual QString fileDialog(const FileDialogRequest& request) = 0;
+    // Shows a box that nothing waits for (always with an OK button) and returns at once. While a
+    // notice shown under the same non-empty key is still open, no second one opens. A service
+    // that can't show one without waiting shows a box (the default).
+    virtual void notice(const MessageBoxRequest& request, const QString& key);
 };
 
 // The service in use: the Qt implementation unless another has been installed.
@@ -56,6 +60,29 @@ void setDialogService(DialogService* service);
 // Shortcut for dialogs().message(...).
 int showMessage(const QString& text, const QString& title, MessageIcon icon,
                 MessageButtons buttons = MessageButtons::Ok);
+
+// Shortcut for dialogs().notice(...): a box that nobody has to answer, at most one per key.
+void showNotice(const QString& text, const QString& title, MessageIcon icon,
+                const QString& key = QString());
+
+// While one lives, every message box shown on this thread becomes a notice under `key`, also the
+// boxes of the component libraries: work that runs with nobody to answer (a scheduled backup)
+// shows its failures without stopping. A box that asks a question gets its cancelling answer
+// (No, Cancel, Abort) at once. Scopes nest; the innermost key counts.
+class NoticeScope {
+public:
+    explicit NoticeScope(const QString& key);
+    ~NoticeScope();
+    NoticeScope(const NoticeScope&) = delete;
+    NoticeScope& operator=(const NoticeScope&) = delete;
+
+    // True while a scope is alive.
+    static bool active();
+
+private:
+    QString previousKey_;
+    bool previousActive_;
+};
 
 // Turns a filter of the form "desc|pattern|desc|pattern" (patterns separated by ';') into Qt's
 // "desc (pattern pattern);;desc (pattern)". The pattern "*.*" becomes "*", so that names

@@ -58,6 +58,11 @@ int LogDialogService::message(const MessageBoxRequest& request) {
     return firstButton(request.buttons);
 }
 
+void LogDialogService::notice(const MessageBoxRequest& request, const QString& key) {
+    Q_UNUSED(key)
+    append(line(request));
+}
+
 QString LogDialogService::fileDialog(const FileDialogRequest& request) {
     append(QStringLiteral("file dialog\tnone\t") + oneLine(request.title));
     return {};

@@ -12,6 +12,8 @@ public:
     explicit LogDialogService(const QString& path);
     int message(const MessageBoxRequest& request) override;
     QString fileDialog(const FileDialogRequest& request) override;
+    // Logged like a box (the same line); as it is answered at once, none stays open.
+    void notice(const MessageBoxRequest& request, const QString& key) override;
 
     // The line written for a box: title, icon name and text, tab-separated, line breaks as "\n".
     static QString line(const MessageBoxRequest& request);

@@ -74,6 +74,23 @@ int QtDialogService::message(const MessageBoxRequest& request) {
     return toResult(box.exec());
 }
 
+void QtDialogService::notice(const MessageBoxRequest& request, const QString& key) {
+    if (!key.isEmpty()) {
+        const QPointer<QMessageBox> open = openNotices_.value(key);
+        if (open)
+            return;
+    }
+    // No owner: the program usually has no visible window, and the box must not close with one.
+    auto* box =
+        new QMessageBox(toQtIcon(request.icon), request.title, request.text, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_ShowWithoutActivating);
+    box->setWindowModality(Qt::NonModal);
+    if (!key.isEmpty())
+        openNotices_.insert(key, box);
+    box->show();
+}
+
 QString QtDialogService::fileDialog(const FileDialogRequest& request) {
     QWidget* owner = QApplication::activeWindow();
     QString start = request.directory;

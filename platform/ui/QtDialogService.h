@@ -2,13 +2,23 @@
 
 #include "platform/ui/DialogService.h"
 
+#include <QHash>
+#include <QPointer>
+
+class QMessageBox;
+
 namespace qv::ui {
 
-// Real modal boxes and dialogs, owned by the active window.
+// Real modal boxes and dialogs, owned by the active window; notices are boxes of their own.
 class QtDialogService : public DialogService {
 public:
     int message(const MessageBoxRequest& request) override;
     QString fileDialog(const FileDialogRequest& request) override;
+    // A non-modal box that deletes itself when closed and does not take the focus.
+    void notice(const MessageBoxRequest& request, const QString& key) override;
+
+private:
+    QHash<QString, QPointer<QMessageBox>> openNotices_;
 };
 
 } // namespace qv::ui

@@ -1,13 +1,15 @@
-// The scheduler: which job runs at which tick, the wrap, and the passes that must not nest.
-#include "backup/jobs/CopyEngine.h"
+// The scheduler: which job runs at which tick, the wrap, and seconds that are never lost.
+#include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/ModelJobList.h"
 #include "backup/jobs/Scheduler.h"
 
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
 
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -52,17 +54,6 @@ struct Recorder {
     }
 };
 
-// Delivers a timer tick whenever a box is shown, as a real box's event loop would.
-class TickingDialogs : public qv::test::FakeDialogService {
-public:
-    std::function<void()> tick;
-    int message(const qv::ui::MessageBoxRequest& request) override {
-        if (tick)
-            tick();
-        return FakeDialogService::message(request);
-    }
-};
-
 } // namespace
 
 class TestScheduler : public QObject {
@@ -73,11 +64,12 @@ private Q_SLOTS:
     void newJobJoinsRunningCount();
     void dueJobWithEmptyCellIsReported();
     void getBackupPathsKeepsCellsUntrimmed();
-    void tickDuringRunIsDropped();
-    void tickDuringBoxIsDropped();
-    void tickWhileEngineBusyIsDropped();
+    void everySecondPassedIsCounted_data();
+    void everySecondPassedIsCounted();
+    void stoppedTimeIsNotCounted();
+    void nestedPassDoesNothing();
     void countNeverOverflows();
-    void runsDueJobThroughEngine();
+    void queuesDueJobsAsScheduledRuns();
     void readsJobsFromTableModel();
 };
 
@@ -166,7 +158,13 @@ void TestScheduler::dueJobWithEmptyCellIsReported() {
     recorder.ticks(scheduler, 120);
 
     QCOMPARE(recorder.runs, (QStringList{"60:2", "120:2"}));
-    QCOMPARE(dialogs.shown.size(), 4); // two rows, each on both due ticks
+    // Notices, one per job while nobody closes it.
+    QCOMPARE(dialogs.shown.size(), 2);
+    QCOMPARE(dialogs.noticeKeys,
+             (QStringList{qv::BackupQueue::noticeKey(1), qv::BackupQueue::noticeKey(2)}));
+    dialogs.closeNotices();
+    recorder.ticks(scheduler, 60);
+    QCOMPARE(dialogs.shown.size(), 4);
     for (const auto& box : dialogs.shown) {
         QCOMPARE(box.text, QStringLiteral("当前没有需要进行备份的数据，请先添加备份信息！"));
         QCOMPARE(box.title, QStringLiteral("提示"));
@@ -186,63 +184,82 @@ void TestScheduler::getBackupPathsKeepsCellsUntrimmed() {
     QCOMPARE(target, QStringLiteral("/bak/bak1.mdb"));
 }
 
-void TestScheduler::tickDuringRunIsDropped() {
+void TestScheduler::everySecondPassedIsCounted_data() {
+    QTest::addColumn<QList<int>>("tickAtMs"); // when each timer tick is delivered
+    QTest::addColumn<int>("finalCount");
+    QTest::addColumn<QStringList>("runs"); // "second:row" (the second counted, not the tick)
+    QList<int> onTime;
+    for (int i = 1; i <= 120; ++i)
+        onTime << i * 1000;
+    QTest::newRow("ticks on time") << onTime << 120 << QStringList{"60:0", "120:0"};
+    QTest::newRow("one late tick counts the seconds it missed")
+        << QList<int>{1000, 2000, 75500} << 75 << QStringList{"60:0"};
+    QTest::newRow("ticks delivered together")
+        << QList<int>{59999, 60000, 60000, 60001} << 60 << QStringList{"60:0"};
+    QTest::newRow("an early tick counts nothing, the next one two seconds")
+        << QList<int>{999, 2000} << 2 << QStringList{};
+    QTest::newRow("two minutes at once: both turns")
+        << QList<int>{121000} << 121 << QStringList{"60:0", "120:0"};
+}
+
+void TestScheduler::everySecondPassedIsCounted() {
+    QFETCH(QList<int>, tickAtMs);
+    QFETCH(int, finalCount);
+    QFETCH(QStringList, runs);
     Jobs jobs;
     jobs.add("1");
-    jobs.add("1");
-    int runs = 0;
-    QList<bool> nestedPasses;
+    qint64 now = 5000; // the clock does not start at 0
+    QStringList seen;
     Scheduler* self = nullptr;
-    Scheduler scheduler(jobs, [&](int, QString&, QString&) {
-        ++runs;
-        // Ticks that arrive while the copy holds the pass.
-        self->Timer1Tick();
-        self->Timer1Tick();
-        int count = 60;
-        nestedPasses << self->CheckBackupTime(count);
+    Scheduler scheduler(jobs, [&](int row, QString&, QString&) {
+        seen << QStringLiteral("%1:%2").arg(self->TickCount()).arg(row);
     });
     self = &scheduler;
-    scheduler.setWrapTicks(120);
-    for (int i = 0; i < 60; ++i)
+    scheduler.setClock([&] { return now; });
+    scheduler.setWrapTicks(0);
+    for (int at : tickAtMs) {
+        now = 5000 + at;
         scheduler.Timer1Tick();
-    QCOMPARE(runs, 2);
-    QCOMPARE(scheduler.TickCount(), 60);
-    QCOMPARE(nestedPasses, (QList<bool>{false, false}));
-    QVERIFY(!scheduler.isPassRunning());
+    }
+    QCOMPARE(scheduler.TickCount(), finalCount);
+    QCOMPARE(seen, runs);
 }
 
-void TestScheduler::tickDuringBoxIsDropped() {
-    TickingDialogs dialogs;
+void TestScheduler::stoppedTimeIsNotCounted() {
     Jobs jobs;
     jobs.add("1");
-    jobs.rows[0][qv::ColPath].clear();
-    int runs = 0;
-    Scheduler scheduler(jobs, [&](int, QString&, QString&) { ++runs; });
-    dialogs.tick = [&] {
-        for (int i = 0; i < 5; ++i)
-            scheduler.Timer1Tick();
-    };
-    scheduler.setWrapTicks(600);
-    for (int i = 0; i < 120; ++i)
-        scheduler.Timer1Tick();
-    // One box per due tick, none piled up by the ticks delivered while it was open.
-    QCOMPARE(dialogs.shown.size(), 2);
-    QCOMPARE(scheduler.TickCount(), 120);
-    QCOMPARE(runs, 0);
-}
-
-void TestScheduler::tickWhileEngineBusyIsDropped() {
-    Jobs jobs;
-    jobs.add("1");
-    bool busy = true;
+    qint64 now = 0;
     Recorder recorder;
-    Scheduler scheduler(jobs, recorder.runner(), [&] { return busy; });
-    scheduler.setWrapTicks(600);
-    recorder.ticks(scheduler, 30);
-    QCOMPARE(scheduler.TickCount(), 0);
-    busy = false;
-    recorder.ticks(scheduler, 60);
-    QCOMPARE(recorder.runs, QStringList{"90:0"});
+    Scheduler scheduler(jobs, recorder.runner());
+    scheduler.setClock([&] { return now; });
+    now = 30000;
+    scheduler.Timer1Tick();
+    QCOMPARE(scheduler.TickCount(), 30);
+    // The list was empty for an hour; the window starts the timer again.
+    now += 3600 * 1000;
+    scheduler.resetClock();
+    now += 1000;
+    scheduler.Timer1Tick();
+    QCOMPARE(scheduler.TickCount(), 31);
+}
+
+void TestScheduler::nestedPassDoesNothing() {
+    Jobs jobs;
+    jobs.add("1");
+    QList<bool> nested;
+    Scheduler* self = nullptr;
+    int runs = 0;
+    Scheduler scheduler(jobs, [&](int, QString&, QString&) {
+        ++runs;
+        int count = 60;
+        nested << self->CheckBackupTime(count);
+    });
+    self = &scheduler;
+    scheduler.setTickCount(59);
+    scheduler.Timer1Tick();
+    QCOMPARE(runs, 1);
+    QCOMPARE(nested, QList<bool>{false});
+    QVERIFY(!scheduler.isPassRunning());
 }
 
 void TestScheduler::countNeverOverflows() {
@@ -257,20 +274,39 @@ void TestScheduler::countNeverOverflows() {
     QCOMPARE(recorder.runs, QStringList{"60:0"});
 }
 
-void TestScheduler::runsDueJobThroughEngine() {
+void TestScheduler::queuesDueJobsAsScheduledRuns() {
+    qv::test::PrivateRegistry registry; // no path-check component here
     qv::test::FakeDialogService dialogs;
     qv::test::TempFolder temp;
     const QString source = temp.write("data.mdb", "job bytes");
     Jobs jobs;
-    jobs.rows.append({"1", "data.mdb", source, "a.mdb", temp.file("out/a.mdb"), "1", "True"});
-    jobs.rows.append({"2", "data.mdb", source, "b.mdb", temp.file("out/b.mdb"), "2", "False"});
-    qv::CopyEngine engine;
-    engine.setClock([] { return QDateTime(QDate(2009, 3, 15), QTime(14, 7, 9)); });
-    Scheduler scheduler(jobs, engine);
+    jobs.rows.append({"4", "data.mdb", source, "a.mdb", temp.file("out/a.mdb"), "1", " True "});
+    jobs.rows.append({"9", "数据.mdb", source, "b.mdb", temp.file("out/b.mdb"), "2", "False"});
+    qv::BackupQueue queue;
+    queue.engine().setClock([] { return QDateTime(QDate(2009, 3, 15), QTime(14, 7, 9)); });
+    QList<qv::BackupRun> finished;
+    connect(&queue, &qv::BackupQueue::runFinished, this,
+            [&](const qv::BackupRun& run) { finished << run; });
+    Scheduler scheduler(jobs, queue);
     scheduler.setWrapTicks(120);
-    for (int i = 0; i < 120; ++i)
-        scheduler.Timer1Tick();
+    scheduler.setTickCount(119);
+    QSignalSpy idle(&queue, &qv::BackupQueue::idle);
+    scheduler.Timer1Tick();
+    // Queued, not run inside the tick.
+    QVERIFY(finished.isEmpty());
+    QVERIFY(queue.contains(4) && queue.contains(9));
+    QVERIFY(idle.wait(20000));
+
     QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished[0].jobNumber, 4);
+    QCOMPARE(finished[0].fileName, QStringLiteral("data.mdb"));
+    QCOMPARE(finished[0].overwrite, true);
+    QCOMPARE(finished[0].kind, qv::RunKind::Scheduled);
+    QCOMPARE(finished[1].jobNumber, 9);
+    QCOMPARE(finished[1].fileName, QStringLiteral("数据.mdb"));
+    QCOMPARE(finished[1].overwrite, false);
+    QCOMPARE(finished[1].target, temp.file("out/b2009-3-15 14_07_09.mdb"));
     QCOMPARE(qv::test::readAll(temp.file("out/a.mdb")), QByteArray("job bytes"));
     QCOMPARE(qv::test::readAll(temp.file("out/b2009-3-15 14_07_09.mdb")), QByteArray("job bytes"));
     QVERIFY(!QFile::exists(temp.file("out/b.mdb")));

@@ -4,9 +4,13 @@ namespace qv::test {
 
 using qv::ui::MessageButtons;
 
-FakeDialogService::FakeDialogService() { qv::ui::setDialogService(this); }
+FakeDialogService::FakeDialogService() {
+    qv::ui::setDialogService(this);
+}
 
-FakeDialogService::~FakeDialogService() { qv::ui::setDialogService(nullptr); }
+FakeDialogService::~FakeDialogService() {
+    qv::ui::setDialogService(nullptr);
+}
 
 int FakeDialogService::message(const qv::ui::MessageBoxRequest& request) {
     shown.append(request);
@@ -27,6 +31,16 @@ int FakeDialogService::message(const qv::ui::MessageBoxRequest& request) {
     return qv::ui::ResultOk;
 }
 
+void FakeDialogService::notice(const qv::ui::MessageBoxRequest& request, const QString& key) {
+    if (!key.isEmpty() && openNotices.contains(key))
+        return;
+    shown.append(request);
+    notices.append(request);
+    noticeKeys.append(key);
+    if (!key.isEmpty())
+        openNotices.append(key);
+}
+
 QString FakeDialogService::fileDialog(const qv::ui::FileDialogRequest& request) {
     fileRequests.append(request);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.dequeue();
@@ -44,6 +58,9 @@ void FakeDialogService::clear() {
     fileAnswers.clear();
     shown.clear();
     fileRequests.clear();
+    notices.clear();
+    noticeKeys.clear();
+    openNotices.clear();
 }
 
 } // namespace qv::test

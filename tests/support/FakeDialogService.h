@@ -19,6 +19,11 @@ public:
 
     int message(const qv::ui::MessageBoxRequest& request) override;
     QString fileDialog(const qv::ui::FileDialogRequest& request) override;
+    // Recorded in `shown` like a box, and its key in `noticeKeys`, unless a notice of the same
+    // key is still open (see closeNotices). Nothing is answered.
+    void notice(const qv::ui::MessageBoxRequest& request, const QString& key) override;
+    // The user closes every open notice.
+    void closeNotices() { openNotices.clear(); }
 
     // Next answers to message boxes, in order (MessageResult values). When none is queued the
     // box is answered with its first button (OK, Yes, Retry, Abort).
@@ -29,6 +34,11 @@ public:
 
     QList<qv::ui::MessageBoxRequest> shown;
     QList<qv::ui::FileDialogRequest> fileRequests;
+    // The notices among them (also in `shown`), in order, and the key of each.
+    QList<qv::ui::MessageBoxRequest> notices;
+    QStringList noticeKeys;
+    // Keys of the notices that are still open.
+    QStringList openNotices;
 
     // Texts of every box shown so far, for compact assertions.
     QStringList texts() const;

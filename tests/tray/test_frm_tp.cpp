@@ -1,5 +1,7 @@
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "TempFolder.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/tray/InstanceLock.h"
 #include "backup/tray/frm_Tp.h"
 #include "backup/ui/WindowCommon.h"
@@ -7,6 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void missingNotificationAreaIsToldAndBackupsGoOn();
     void terminationSignalEndsProgramThroughExit_data();
     void terminationSignalEndsProgramThroughExit();
+    void iconShowsCopiesAndFailures();
 
 private:
     int programEnds_ = 0;
@@ -299,6 +303,82 @@ void FrmTpTest::terminationSignalEndsProgramThroughExit() {
     QVERIFY(!tp.trayIcon()->isVisible());
     QTest::qWait(10);
     QCOMPARE(programEnds_, 1);
+}
+
+void FrmTpTest::iconShowsCopiesAndFailures() {
+    test::PrivateRegistry registry;
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    BackupQueue queue;
+    QWidget mainWindow;
+    TrayHooks hooks = recordingHooks(folder.path(), &ran);
+    hooks.backupQueue = [&queue] { return &queue; };
+    hooks.mainWindow = [&mainWindow] { return &mainWindow; };
+    frm_Tp tp(hooks);
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    tp.timer1()->start(1);
+    QTRY_COMPARE(ran.count("main hidden"), 1);
+    const qint64 normalIcon = tp.trayIcon()->icon().cacheKey();
+
+    const auto runOf = [&](qint64 number, const QString& name, const QString& source) {
+        BackupRun run;
+        run.jobNumber = number;
+        run.fileName = name;
+        run.source = source;
+        run.target = folder.file("bak/" + name);
+        return run;
+    };
+    const auto runToEnd = [&](const BackupRun& run) {
+        QSignalSpy finished(&queue, &BackupQueue::runFinished);
+        QVERIFY(queue.enqueue(run));
+        QVERIFY(finished.wait(20000));
+    };
+
+    // While a copy runs the tip says what and how far.
+    QStringList tips;
+    connect(&queue, &BackupQueue::progressChanged, this, [&] { tips << tp.trayIcon()->toolTip(); });
+    const QString report = folder.write("report.xls", QByteArray(3000, 'r'));
+    runToEnd(runOf(1, "report.xls", report));
+    QCOMPARE(tips,
+             (QStringList{"Quorvel — 正在备份 report.xls 34%", "Quorvel — 正在备份 report.xls 68%",
+                          "Quorvel — 正在备份 report.xls 100%"}));
+    QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel"));
+    QVERIFY(!tp.showsWarning());
+
+    // A job starts failing: one notification with its text, the warning icon and tip, however
+    // often it fails.
+    for (int turn = 0; turn < 3; ++turn)
+        runToEnd(runOf(2, "gone.xls", folder.file("gone.xls")));
+    QCOMPARE(tp.notifications().size(), 1);
+    QCOMPARE(tp.notifications()[0].first, QString("Quorvel"));
+    QVERIFY(tp.notifications()[0].second.contains(folder.file("gone.xls")));
+    QVERIFY(tp.showsWarning());
+    QVERIFY(tp.trayIcon()->icon().cacheKey() != normalIcon);
+    QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel — 备份失败：gone.xls"));
+    QCOMPARE(dialogs.notices.size(), 1);
+
+    // The user opens the job list: the icon is normal again; the job still failing does not
+    // raise it again.
+    mainWindow.show();
+    QVERIFY(!tp.showsWarning());
+    QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel"));
+    runToEnd(runOf(2, "gone.xls", folder.file("gone.xls")));
+    QVERIFY(!tp.showsWarning());
+    QCOMPARE(tp.notifications().size(), 1);
+
+    // Once it has succeeded, a new failure is told again; a success of every failed job ends
+    // the warning.
+    folder.write("gone.xls", "back");
+    runToEnd(runOf(2, "gone.xls", folder.file("gone.xls")));
+    QFile::remove(folder.file("gone.xls"));
+    runToEnd(runOf(2, "gone.xls", folder.file("gone.xls")));
+    QCOMPARE(tp.notifications().size(), 2);
+    QVERIFY(tp.showsWarning());
+    folder.write("gone.xls", "back");
+    runToEnd(runOf(2, "gone.xls", folder.file("gone.xls")));
+    QVERIFY(!tp.showsWarning());
+    QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel"));
 }
 
 QTEST_MAIN(FrmTpTest)

@@ -1,6 +1,7 @@
 #include "FakeDialogService.h"
 #include "ProgramFolder.h"
 #include "WindowTestUtil.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/JobTable.h"
 #include "backup/jobs/Scheduler.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void answeringNoChangesNothing();
     void runByHandCopiesTheJob();
     void runRefusesJobWithEmptyCell();
+    void runOfAJobUnderWayIsRefused();
     void closingHidesUnlessExiting();
     void addRecomputesWrapTicks();
     void modifyByDoubleClickLoadsCurrentRow();
@@ -245,15 +248,55 @@ void MainWindowTest::runByHandCopiesTheJob() {
     const int number = folder.addJob("data.mdb", source, "data.mdb", target, "30", true);
     FakeDialogService fake;
     frm_Main main;
+    main.show();
     const qint32 ticks = main.scheduler().TickCount();
+    QSignalSpy started(&main.backupQueue(), &BackupQueue::runStarted);
+    QSignalSpy finished(&main.backupQueue(), &BackupQueue::runFinished);
+    QList<bool> frameShown;
+    connect(&main.backupQueue(), &BackupQueue::progressChanged, this,
+            [&] { frameShown << main.findChild<QFrame*>("Frame1")->isVisible(); });
 
     button(main, "Command5")->click();
+    QVERIFY(finished.wait(20000));
 
     QCOMPARE(fake.texts(),
              QStringList({QString("你确实要根据序号为 %1 的记录信息作备份操作吗？").arg(number)}));
     QCOMPARE(qv::test::readAll(target), QByteArray(3000, 'x'));
+    const auto run = finished.at(0).at(0).value<BackupRun>();
+    QCOMPARE(run.kind, RunKind::Manual);
+    QCOMPARE(run.jobNumber, number);
+    QVERIFY(run.ok);
+    QCOMPARE(frameShown, (QList<bool>{true, true, true}));
+    QCOMPARE(main.findChild<QProgressBar*>("ProgressBar1")->value(), 100);
+    QCOMPARE(main.findChild<QLabel*>("lblG")->text(), QString("正在进行数据备份。。。"));
     QVERIFY(!main.findChild<QFrame*>("Frame1")->isVisible());
     QCOMPARE(main.scheduler().TickCount(), ticks);
+}
+
+void MainWindowTest::runOfAJobUnderWayIsRefused() {
+    ProgramFolder folder;
+    const QString source = folder.folder().write("src/data.mdb", QByteArray(3000, 'x'));
+    const int number = folder.addJob("data.mdb", source, "data.mdb",
+                                     folder.folder().file("bak/a.mdb"), "30", true);
+    FakeDialogService fake;
+    frm_Main main;
+    BackupRun queued;
+    queued.jobNumber = number;
+    queued.source = source;
+    queued.target = folder.folder().file("bak/b.mdb");
+    QVERIFY(main.backupQueue().enqueue(queued));
+    QSignalSpy finished(&main.backupQueue(), &BackupQueue::runFinished);
+
+    button(main, "Command5")->click();
+
+    const QString underWay =
+        QString("序号为 %1 的记录正在备份中，请等本次备份完成后再执行！").arg(number);
+    QCOMPARE(fake.texts(), QStringList{underWay});
+    QCOMPARE(fake.shown[0].title, QString("提示"));
+    QCOMPARE(fake.shown[0].icon, MessageIcon::Information);
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!QFileInfo::exists(folder.folder().file("bak/a.mdb")));
 }
 
 void MainWindowTest::runRefusesJobWithEmptyCell() {
