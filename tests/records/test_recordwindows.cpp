@@ -1,10 +1,12 @@
 // What the windows show of the runs and what they let the user set: the job list's two columns,
 // the records window, the editor's "保留份数", and what an ended run leaves behind.
 #include "FakeDialogService.h"
+#include "PrivateRegistry.h"
 #include "RecordsFixture.h"
 
 #include "backup/data/KeepCopiesTable.h"
 #include "backup/data/RunRecordTable.h"
+#include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/JobTable.h"
 #include "backup/ui/RunRecordModel.h"
@@ -67,6 +69,10 @@ int rowOf(const frm_Main& main, qint64 number) {
 
 class TestRecordWindows : public QObject {
     Q_OBJECT
+
+private:
+    // No component registered elsewhere on this machine is loaded by the copies here.
+    qv::test::PrivateRegistry registry_;
 
 private Q_SLOTS:
     void init() {
@@ -299,7 +305,88 @@ private Q_SLOTS:
         QDateTime wall = QDateTime::currentDateTimeUtc();
         qint64 steady = 0;
         main.setCatchUpClock(ClockJump([&wall] { return wall; }, [&steady] { return steady; }));
+        QSignalSpy recorded(&main, &frm_Main::runRecorded);
         QCOMPARE(main.RunCatchUp(), (QVector<qint64>{never, old}));
+        // Queued in 序号 order, recorded as catch-up runs (their sources do not exist).
+        while (recorded.size() < 2)
+            QVERIFY(recorded.wait(10000));
+        QCOMPARE(recorded[0][0].value<BackupRun>().jobNumber, never);
+        QCOMPARE(recorded[1][0].value<BackupRun>().jobNumber, old);
+        QCOMPARE(recorded[1][0].value<BackupRun>().kind, RunKind::CatchUp);
+        QCOMPARE(RunRecordTable::read(never).size(), 1);
+        // A failed catch-up waits for its tick: asked again at once, only what is still due runs.
+        QCOMPARE(main.RunCatchUp(), (QVector<qint64>{never, old}));
+        while (recorded.size() < 4)
+            QVERIFY(recorded.wait(10000));
+    }
+
+    // The whole road of a caught-up run: copied by the queue, recorded, shown, and the job's
+    // stamped copies beyond its number removed; a failing run removes nothing.
+    void caughtUpRunCopiesRecordsAndKeeps() {
+        RecordsFixture program;
+        const QString source = program.folder().write("src/r.xls", "new content");
+        const QString dir = program.path() + "/bak/";
+        const qint64 over = program.addJob(source, dir + "over/r.xls", "1440", true);
+        const qint64 stamped = program.addJob(source, dir + "r.xls", "1440", false);
+        QVERIFY(KeepCopiesTable::write(stamped, 1));
+        const QString old1 = program.folder().write("bak/r2020-1-9 10_00_00.xls", "old");
+        const QString old2 = program.folder().write("bak/r2020-10-1 10_00_00.xls", "old");
+        const QString other = program.folder().write("bak/r2020-1-9 10_00_00.doc", "other");
+        FakeDialogService dialogs;
+        frm_Main main;
+        QSignalSpy recorded(&main, &frm_Main::runRecorded);
+        QCOMPARE(main.RunCatchUp(), (QVector<qint64>{over, stamped}));
+        while (recorded.size() < 2)
+            QVERIFY(recorded.wait(10000));
+        QCOMPARE(qv::test::readAll(dir + "over/r.xls"), QByteArray("new content"));
+        const BackupRun copy = recorded[1][0].value<BackupRun>();
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+        QVERIFY(QFile::exists(copy.target));
+        QVERIFY(!QFile::exists(old1) && !QFile::exists(old2));
+        QVERIFY(QFile::exists(other));
+        const QVector<RunRecord> records = RunRecordTable::read();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records[0].target, copy.target);
+        QCOMPARE(records[0].kind, RunKind::CatchUp);
+        QCOMPARE(records[0].bytes, qint64(11));
+        QCOMPARE(shown(grid(main), rowOf(main, stamped), 8), QString("成功"));
+
+        // Both ran within their interval: nothing is due any more.
+        QCOMPARE(main.RunCatchUp(), QVector<qint64>());
+        // Keeping one, a failing copy never costs the last good one.
+        QVERIFY(QFile::remove(source));
+        BackupRun failing;
+        failing.jobNumber = stamped;
+        failing.fileName = "r.xls";
+        failing.source = source;
+        failing.target = dir + "r.xls";
+        failing.overwrite = false;
+        QVERIFY(main.backupQueue().enqueue(failing));
+        QVERIFY(recorded.wait(10000));
+        QVERIFY(!recorded.last()[0].value<BackupRun>().ok);
+        QVERIFY(QFile::exists(copy.target));
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), 2); // the good copy and the look-alike
+    }
+
+    // Timer1 watches the wall clock: after a wake-up a job whose interval passed runs at once.
+    void wakeUpCatchesUp() {
+        RecordsFixture program;
+        const QString source = program.folder().write("src/a.txt", "a");
+        const qint64 job = program.addJob(source, program.path() + "/bak/a.txt", "60", true);
+        FakeDialogService dialogs;
+        frm_Main main;
+        QDateTime wall = QDateTime::currentDateTimeUtc();
+        qint64 steady = 0;
+        main.setCatchUpClock(ClockJump([&wall] { return wall; }, [&steady] { return steady; }));
+        main.RecordRun(RecordsFixture::run(job, true));
+        QSignalSpy recorded(&main, &frm_Main::runRecorded);
+        QVERIFY(QMetaObject::invokeMethod(main.Timer1, "timeout"));
+        wall = wall.addSecs(3 * 3600); // asleep for three hours
+        steady += 1000;
+        QVERIFY(QMetaObject::invokeMethod(main.Timer1, "timeout"));
+        QVERIFY(recorded.wait(10000));
+        QCOMPARE(recorded[0][0].value<BackupRun>().kind, RunKind::CatchUp);
+        QVERIFY(recorded[0][0].value<BackupRun>().ok);
     }
 
     // The wall clock set back an hour between two ticks: a catch-up pass runs, but a job that has
