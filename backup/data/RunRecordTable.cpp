@@ -15,9 +15,6 @@ const QString kCreateRecords = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] autoincrement(1,1),"
     " [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] TEXT, [结束时间] TEXT,"
     " [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER)");
-const QString kCreateRecordsIndex =
-    QStringLiteral("CREATE INDEX IF NOT EXISTS [Table_RunRecords_序号] ON [Table_RunRecords] "
-                   "([序号], [ID])");
 const QString kCreateState = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] TEXT,"
     " [上次结束] TEXT, [上次成功] INTEGER, [上次错误] TEXT)");
@@ -34,7 +31,6 @@ QString nullableLiteral(const QString& text) {
 
 void ensureTables(jet::Connection& c) {
     c.execute(kCreateRecords);
-    c.execute(kCreateRecordsIndex);
     c.execute(kCreateState);
 }
 

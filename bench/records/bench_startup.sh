@@ -18,7 +18,6 @@ jobs_sql() {
 }
 records_sql() {
     echo "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] TEXT, [结束时间] TEXT, [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER);"
-    echo "CREATE INDEX IF NOT EXISTS [Table_RunRecords_序号] ON [Table_RunRecords] ([序号], [ID]);"
     echo "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] TEXT, [上次结束] TEXT, [上次成功] INTEGER, [上次错误] TEXT);"
     echo "begin;"
     seq 1 10000 | awk '{printf "insert into Table_RunRecords([序号],[文件名],[备份文件],[开始时间],[结束时间],[字节数],[成功],[错误信息],[方式]) values(%d,'"'"'报表%d.xls'"'"','"'"'/mnt/backup/报表%d2026-3-15 14_07_09.xls'"'"','"'"'2026-03-15T06:07:08.000Z'"'"','"'"'2026-03-15T06:07:09.500Z'"'"',123456,%d,%s,0);\n", $1, $1, $1, ($1 % 10 != 0), ($1 % 10 != 0) ? "NULL" : "'"'"'磁盘已满'"'"'"}'

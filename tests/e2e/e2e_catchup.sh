@@ -33,8 +33,9 @@ e2e_desktop
 copied() { cmp -s "$src" "$dst"; }
 # sql_is VALUE QUERY: the query's answer is VALUE (asked afresh at every call).
 sql_is() { [[ "$(sql "$2")" == "$1" ]]; }
+# Stamped copies written today (the look-alike with 2020-2-30 is none).
 stamped_copies() { find "$work/dst/keep" -regextype posix-extended -regex \
-    '.*/notes[0-9]{4}-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}_[0-9]{2}_[0-9]{2}\.txt' | wc -l; }
+    ".*/notes$(date +%Y)-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}_[0-9]{2}_[0-9]{2}\.txt" | wc -l; }
 
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"
