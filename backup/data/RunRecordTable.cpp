@@ -89,14 +89,11 @@ void storeRun(jet::Connection& c, const BackupRun& run) {
                            literal(finished), QLatin1String(run.ok ? "1" : "0"),
                            run.ok ? QStringLiteral("NULL") : nullableLiteral(run.error)));
     }
-    // Only the newest records stay; the key only grows, so "newest" is the largest keys.
-    const QVariant span =
-        c.value(QStringLiteral("select max([ID]) - min([ID]) from [Table_RunRecords]"));
-    if (wholeNumber(span) >= RunRecordTable::kKept) {
-        c.execute(QStringLiteral("delete from [Table_RunRecords] where [ID] < (select [ID] from "
-                                 "[Table_RunRecords] order by [ID] desc limit 1 offset %1)")
-                      .arg(RunRecordTable::kKept - 1));
-    }
+    // Only the newest records stay. Keys only grow and records only go from the oldest end, so
+    // the newest are the largest keys; found from the key's top, without reading every page.
+    c.execute(QStringLiteral("delete from [Table_RunRecords] where [ID] <= (select max([ID]) from "
+                             "[Table_RunRecords]) - %1")
+                  .arg(RunRecordTable::kKept));
 }
 
 void setError(QString* error, const QString& text) {

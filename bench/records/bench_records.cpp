@@ -2,7 +2,7 @@
 // close) against one query-object statement (open, one update of Table_Files, close), on the
 // same encrypted job database holding 10,000 jobs and 10,000 records. Both are timed the same
 // way, in one process, in alternating rounds; each round is the median of its operations.
-// Usage: bench_records [rounds]
+// Usage: bench_records [rounds] [records at the start, default 10,000]
 
 #include "backup/data/JobDatabase.h"
 #include "backup/data/OptionDba.h"
@@ -74,6 +74,9 @@ qv::BackupRun runOf(int i) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(2, QByteArray(argv[1]).toInt()) : 8;
+    // Records already there; below kKept no write has anything to remove.
+    const int prefill =
+        argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : qv::RunRecordTable::kKept;
     QTemporaryDir folder;
     const QString db = folder.path() + "/QvBackupDatabase.mdb";
     qv::jet::Database::createFromSchemaFile(db, "3846", QStringLiteral(QV_DATABASE_SCHEMA));
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
     {
         qv::jet::Connection c = qv::jet::Connection::openFile(db, "3846");
         c.execute("begin");
-        for (; written < qv::RunRecordTable::kKept; ++written)
+        for (; written < prefill; ++written)
             c.execute(QStringLiteral("insert into [Table_RunRecords]([序号],[文件名],[备份文件],"
                                      "[开始时间],[结束时间],[字节数],[成功],[错误信息],[方式]) "
                                      "values(%1,'报表%1.xls','/mnt/backup/报表%1 2026-3-15 "
@@ -129,9 +132,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < rounds; ++i)
         ratios.push_back(records[i] / statements[i]);
     const auto [rmin, rmax] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("One run record write vs one OptionDba.Execute (update of one job), %d jobs,\n"
-                "%d records kept, %d rounds x %d operations (round = median), order alternating\n",
-                kJobs, qv::RunRecordTable::kKept, rounds, kPerRound);
+    std::printf(
+        "One run record write vs one OptionDba.Execute (update of one job), %d jobs,\n"
+        "%d records at the start, %d rounds x %d operations (round = median), order alternating\n",
+        kJobs, prefill, rounds, kPerRound);
     std::printf("  record write      median of rounds %8.1f us  (rounds %.1f .. %.1f)\n",
                 median(records), *std::min_element(records.begin(), records.end()),
                 *std::max_element(records.begin(), records.end()));
