@@ -13,11 +13,11 @@ namespace {
 
 const QString kCreateRecords = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] autoincrement(1,1),"
-    " [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] TEXT, [结束时间] TEXT,"
+    " [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] INTEGER, [用时] INTEGER,"
     " [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER)");
 const QString kCreateState = QStringLiteral(
-    "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] TEXT,"
-    " [上次结束] TEXT, [上次成功] INTEGER, [上次错误] TEXT)");
+    "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] INTEGER,"
+    " [上次成功] INTEGER, [上次错误] TEXT)");
 
 QString literal(const QString& text) {
     QString quoted = text;
@@ -65,28 +65,33 @@ qint64 wholeNumber(const QVariant& value) {
 
 void storeRun(jet::Connection& c, const BackupRun& run) {
     const QString number = QString::number(run.jobNumber);
-    const QString finished = RunRecordTable::timeText(run.finished);
+    // Whole seconds and a duration in milliseconds: every start compacts the database, so the
+    // records are kept small.
+    const QString started = RunRecordTable::timeValue(run.started);
+    const QString duration = run.started.isValid() && run.finished.isValid()
+                                 ? QString::number(run.started.msecsTo(run.finished))
+                                 : QStringLiteral("NULL");
+    const QString finished = RunRecordTable::timeValue(run.finished);
     c.execute(QStringLiteral("insert into [Table_RunRecords]([序号],[文件名],[备份文件],[开始时间],"
-                             "[结束时间],[字节数],[成功],[错误信息],[方式]) values(%1,%2,%3,%4,%5,"
+                             "[用时],[字节数],[成功],[错误信息],[方式]) values(%1,%2,%3,%4,%5,"
                              "%6,%7,%8,%9)")
-                  .arg(number, literal(run.fileName), literal(run.target),
-                       literal(RunRecordTable::timeText(run.started)), literal(finished),
+                  .arg(number, literal(run.fileName), literal(run.target), started, duration,
                        QString::number(run.bytes), QLatin1String(run.ok ? "1" : "0"),
                        run.ok ? QStringLiteral("NULL") : literal(run.error),
                        QString::number(kindCode(run.kind))));
     // A failure keeps the last success; a success clears the last error.
     const QString update =
-        run.ok ? QStringLiteral("update [Table_RunState] set [上次备份]=%2,[上次结束]=%2,"
-                                "[上次成功]=1,[上次错误]=NULL where [序号]=%1")
-                     .arg(number, literal(finished))
-               : QStringLiteral("update [Table_RunState] set [上次结束]=%2,[上次成功]=0,"
-                                "[上次错误]=%3 where [序号]=%1")
-                     .arg(number, literal(finished), literal(run.error));
+        run.ok ? QStringLiteral("update [Table_RunState] set [上次备份]=%2,[上次成功]=1,"
+                                "[上次错误]=NULL where [序号]=%1")
+                     .arg(number, finished)
+               : QStringLiteral("update [Table_RunState] set [上次成功]=0,[上次错误]=%2 where "
+                                "[序号]=%1")
+                     .arg(number, literal(run.error));
     if (c.execute(update) == 0) {
-        c.execute(QStringLiteral("insert into [Table_RunState]([序号],[上次备份],[上次结束],"
-                                 "[上次成功],[上次错误]) values(%1,%2,%3,%4,%5)")
-                      .arg(number, run.ok ? literal(finished) : QStringLiteral("NULL"),
-                           literal(finished), QLatin1String(run.ok ? "1" : "0"),
+        c.execute(QStringLiteral("insert into [Table_RunState]([序号],[上次备份],[上次成功],"
+                                 "[上次错误]) values(%1,%2,%3,%4)")
+                      .arg(number, run.ok ? finished : QStringLiteral("NULL"),
+                           QLatin1String(run.ok ? "1" : "0"),
                            run.ok ? QStringLiteral("NULL") : nullableLiteral(run.error)));
     }
     // Only the newest records stay. Keys only grow and records only go from the oldest end, so
@@ -117,19 +122,15 @@ template <typename Work> bool withConnection(QString* error, Work work) {
 
 } // namespace
 
-QString RunRecordTable::timeText(const QDateTime& time) {
-    if (!time.isValid())
-        return QString(QLatin1String(""));
-    return time.toUTC().toString(Qt::ISODateWithMs);
+QString RunRecordTable::timeValue(const QDateTime& time) {
+    return time.isValid() ? QString::number(time.toSecsSinceEpoch()) : QStringLiteral("NULL");
 }
 
 QDateTime RunRecordTable::parseTime(const QVariant& stored) {
-    if (stored.isNull())
+    // Only a whole number is a stored time; anything else in the cell is damage.
+    if (stored.isNull() || stored.typeId() != QMetaType::LongLong)
         return {};
-    QDateTime time = QDateTime::fromString(stored.toString(), Qt::ISODateWithMs);
-    if (!time.isValid() || time.timeSpec() != Qt::UTC)
-        return {};
-    return time;
+    return QDateTime::fromSecsSinceEpoch(stored.toLongLong(), Qt::UTC);
 }
 
 bool RunRecordTable::write(const BackupRun& run, QString* error) {
@@ -159,7 +160,7 @@ QVector<RunRecord> RunRecordTable::read(std::optional<qint64> jobNumber, QString
     QVector<RunRecord> records;
     withConnection(error, [&](jet::Connection& c) {
         ensureTables(c);
-        QString sql = QStringLiteral("select [ID],[序号],[文件名],[备份文件],[开始时间],[结束时间],"
+        QString sql = QStringLiteral("select [ID],[序号],[文件名],[备份文件],[开始时间],[用时],"
                                      "[字节数],[成功],[错误信息],[方式] from [Table_RunRecords]");
         if (jobNumber)
             sql += QStringLiteral(" where [序号]=%1").arg(*jobNumber);
@@ -172,7 +173,8 @@ QVector<RunRecord> RunRecordTable::read(std::optional<qint64> jobNumber, QString
             r.fileName = rows.text(2);
             r.target = rows.text(3);
             r.started = parseTime(rows.value(4));
-            r.finished = parseTime(rows.value(5));
+            if (r.started.isValid() && rows.value(5).typeId() == QMetaType::LongLong)
+                r.finished = r.started.addMSecs(rows.value(5).toLongLong());
             r.bytes = wholeNumber(rows.value(6));
             r.ok = wholeNumber(rows.value(7)) == 1;
             r.error = rows.text(8);
@@ -187,8 +189,8 @@ QHash<qint64, JobRunState> RunRecordTable::states(QString* error) {
     QHash<qint64, JobRunState> states;
     withConnection(error, [&](jet::Connection& c) {
         ensureTables(c);
-        jet::Cursor rows = c.query(QStringLiteral(
-            "select [序号],[上次备份],[上次成功],[上次错误],[上次结束] from [Table_RunState]"));
+        jet::Cursor rows = c.query(
+            QStringLiteral("select [序号],[上次备份],[上次成功],[上次错误] from [Table_RunState]"));
         while (rows.next()) {
             bool ok = false;
             const qint64 number = rows.value(0).toLongLong(&ok);

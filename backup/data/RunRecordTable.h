@@ -36,7 +36,8 @@ struct JobRunState {
 
 // The run records in the job database: Table_RunRecords (one row per ended run, the newest
 // kKept kept) and Table_RunState (per 序号, the last success and the last result). Both tables
-// are created when missing. Times are stored as ISO texts in UTC.
+// are created when missing. Times are stored in whole seconds UTC; a record's end is its start
+// plus its duration in milliseconds.
 //
 // Every function opens its own connection and never throws: a failure returns false (or an
 // empty result) with the database's description in *error.
@@ -56,8 +57,9 @@ public:
     // Forgets a job's state (its records stay).
     static bool removeState(qint64 jobNumber, QString* error = nullptr);
 
-    // The stored form of a time and back (invalid for a text that is not one).
-    static QString timeText(const QDateTime& time);
+    // The stored form of a time (whole seconds since 1970 UTC, as SQL; NULL for none) and back
+    // (invalid for a cell that holds no whole number).
+    static QString timeValue(const QDateTime& time);
     static QDateTime parseTime(const QVariant& stored);
 };
 

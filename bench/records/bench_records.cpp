@@ -91,10 +91,9 @@ int main(int argc, char** argv) {
         c.execute("begin");
         for (; written < prefill; ++written)
             c.execute(QStringLiteral("insert into [Table_RunRecords]([序号],[文件名],[备份文件],"
-                                     "[开始时间],[结束时间],[字节数],[成功],[错误信息],[方式]) "
+                                     "[开始时间],[用时],[字节数],[成功],[错误信息],[方式]) "
                                      "values(%1,'报表%1.xls','/mnt/backup/报表%1 2026-3-15 "
-                                     "14_07_09.xls','2026-03-15T06:07:08.000Z',"
-                                     "'2026-03-15T06:07:09.500Z',123456,1,NULL,0)")
+                                     "14_07_09.xls',1773554828,1500,123456,1,NULL,0)")
                           .arg(1 + written % kJobs));
         c.execute("commit");
     }

@@ -17,11 +17,11 @@ jobs_sql() {
     echo "commit;"
 }
 records_sql() {
-    echo "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] TEXT, [结束时间] TEXT, [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER);"
-    echo "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] TEXT, [上次结束] TEXT, [上次成功] INTEGER, [上次错误] TEXT);"
+    echo "CREATE TABLE IF NOT EXISTS [Table_RunRecords] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [序号] INTEGER, [文件名] TEXT, [备份文件] TEXT, [开始时间] INTEGER, [用时] INTEGER, [字节数] INTEGER, [成功] INTEGER, [错误信息] TEXT, [方式] INTEGER);"
+    echo "CREATE TABLE IF NOT EXISTS [Table_RunState] ([序号] INTEGER PRIMARY KEY, [上次备份] INTEGER, [上次成功] INTEGER, [上次错误] TEXT);"
     echo "begin;"
-    seq 1 10000 | awk '{printf "insert into Table_RunRecords([序号],[文件名],[备份文件],[开始时间],[结束时间],[字节数],[成功],[错误信息],[方式]) values(%d,'"'"'报表%d.xls'"'"','"'"'/mnt/backup/报表%d2026-3-15 14_07_09.xls'"'"','"'"'2026-03-15T06:07:08.000Z'"'"','"'"'2026-03-15T06:07:09.500Z'"'"',123456,%d,%s,0);\n", $1, $1, $1, ($1 % 10 != 0), ($1 % 10 != 0) ? "NULL" : "'"'"'磁盘已满'"'"'"}'
-    seq 1 10000 | awk '{printf "insert into Table_RunState values(%d,'"'"'2026-03-15T06:07:09.500Z'"'"','"'"'2026-03-15T06:07:09.500Z'"'"',1,NULL);\n", $1}'
+    seq 1 10000 | awk '{printf "insert into Table_RunRecords([序号],[文件名],[备份文件],[开始时间],[用时],[字节数],[成功],[错误信息],[方式]) values(%d,'"'"'报表%d.xls'"'"','"'"'/mnt/backup/报表%d2026-3-15 14_07_09.xls'"'"',1773554828,1500,123456,%d,%s,0);\n", $1, $1, $1, ($1 % 10 != 0), ($1 % 10 != 0) ? "NULL" : "'"'"'磁盘已满'"'"'"}'
+    seq 1 10000 | awk '{printf "insert into Table_RunState values(%d,1773554829,1,NULL);\n", $1}'
     echo "commit;"
 }
 
@@ -43,9 +43,9 @@ start_to_icon() { # database -> milliseconds from process start to icon
 
 base="$work/base.mdb"
 cp "$prog/QvBackupDatabase.mdb" "$base"
-jobs_sql | sqlcipher "$base" "PRAGMA key='3846';" >/dev/null
+jobs_sql | sqlcipher -cmd "PRAGMA key='3846'" "$base" >/dev/null
 cp "$base" "$work/with.mdb"
-records_sql | sqlcipher "$work/with.mdb" "PRAGMA key='3846';" >/dev/null
+records_sql | sqlcipher -cmd "PRAGMA key='3846'" "$work/with.mdb" >/dev/null
 # One start each brings both to the program's layout (upgrade) as a user's database would be.
 for side in base with; do
     start_to_icon "$work/$side.mdb" >/dev/null

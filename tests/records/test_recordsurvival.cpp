@@ -37,7 +37,7 @@ QStringList ownRows(const QString& database, const QString& password) {
     auto c = qv::jet::Connection::openFile(database, password);
     QStringList rows;
     for (const char* sql :
-         {"select [ID],[序号],[文件名],[备份文件],[开始时间],[结束时间],[字节数],[成功],[错误信息],"
+         {"select [ID],[序号],[文件名],[备份文件],[开始时间],[用时],[字节数],[成功],[错误信息],"
           "[方式] from Table_RunRecords order by [ID]",
           "select * from Table_RunState order by [序号]",
           "select * from Table_KeepCopies order by [序号]"}) {

@@ -44,8 +44,9 @@ private Q_SLOTS:
         QCOMPARE(all[2].target, first.target);
         QCOMPARE(all[2].fileName, first.fileName);
         QCOMPARE(all[2].bytes, first.bytes);
-        QCOMPARE(all[2].started, first.started);
-        QCOMPARE(all[2].finished, first.finished);
+        // Whole seconds are kept, and the duration to the millisecond.
+        QCOMPARE(all[2].started.toSecsSinceEpoch(), first.started.toSecsSinceEpoch());
+        QCOMPARE(all[2].started.msecsTo(all[2].finished), first.started.msecsTo(first.finished));
         QCOMPARE(all[2].finished.timeSpec(), Qt::UTC);
 
         const QVector<RunRecord> one = RunRecordTable::read(qint64(1));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         RecordsFixture program;
         QVERIFY(RunRecordTable::write(RecordsFixture::run(1, true)));
-        program.exec("insert into Table_RunRecords([序号],[文件名],[开始时间],[结束时间],[字节数],"
+        program.exec("insert into Table_RunRecords([序号],[文件名],[开始时间],[用时],[字节数],"
                      "[成功],[方式]) values(" +
                      record + ")");
         program.exec("insert into Table_RunState([序号],[上次备份],[上次成功]) values(" + state +
