@@ -1,6 +1,7 @@
 #include "pathcheck/CreatPath.h"
 
 #include "pathcheck/PathCheck.h"
+#include "platform/ui/PathLimits.h"
 #include "script/ScriptUnit.h"
 
 namespace qv::pathcheck {
@@ -11,16 +12,18 @@ bool CreatPath::checkPath(QString& strPath, qint16 iFontStyle, bool bShowMSG) {
     qv::script::FontStyle = iFontStyle;
     if (strPath.trimmed().isEmpty())
         return false;
-    if (FolderExists(strPath))
+    // A path the system would refuse (too long, or holding a NUL that would cut it short) is
+    // refused before it is looked up or the user is asked to create it.
+    const bool withinLimits = CheckPathLimits(strPath.trimmed());
+    if (withinLimits && FolderExists(strPath))
         return true;
-    if (bShowMSG) {
-        QString question =
-            QStringLiteral("路径“") + strPath + QStringLiteral("”不存在，是否现在创建？");
+    if (withinLimits && bShowMSG) {
         // Anything but Yes (No, or a box closed otherwise) declines.
-        if (ShowMessage(question, qv::script::kStyleError, QString(), true) != 6)
+        if (qv::script::ShowMessageWith(QStringLiteral("路径“%1”不存在，是否现在创建？"), strPath,
+                                        qv::script::kStyleError, QString(), true) != 6)
             return false;
     }
-    if (CreateFolderChain(strPath))
+    if (withinLimits && CreateFolderChain(strPath))
         return true;
     QString message = QStringLiteral("路径未创建成功！");
     ShowMessage(message, qv::script::kStyleWarning);

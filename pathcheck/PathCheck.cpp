@@ -1,5 +1,7 @@
 #include "pathcheck/PathCheck.h"
 
+#include "platform/ui/PathLimits.h"
+#include "platform/ui/PathRules.h"
 #include "script/ScriptUnit.h"
 
 #include <QDir>
@@ -53,12 +55,16 @@ bool CheckDrive(const QString& drive, bool show) {
     if (FolderExists(trimmed))
         return true;
     if (show)
-        pathcheck::show(QStringLiteral("磁盘“") + drive + QStringLiteral("”不存在！"),
-                        qv::script::kStyleError);
+        qv::script::ShowMessageWith(QStringLiteral("磁盘“%1”不存在！"), drive,
+                                    qv::script::kStyleError);
     return false;
 }
 
 bool CheckNameCharacters(const QString& text) {
+    // Linux refuses no character but NUL (and the separator, which never reaches here); a NUL is
+    // refused with the limits, before this.
+    if (qv::paths::pathRules() == qv::paths::PathRules::Linux)
+        return !text.isEmpty();
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
@@ -75,9 +81,19 @@ bool CheckNameCharacters(const QString& text) {
     return true;
 }
 
+bool CheckPathLimits(const QString& path) {
+    const qv::paths::PathLimitBreach breach = qv::paths::checkPathLimits(path);
+    if (!breach)
+        return true;
+    show(qv::paths::breachText(breach, QStringLiteral("路径")), qv::script::kStyleWarning);
+    return false;
+}
+
 bool CreateFolderChain(const QString& path) {
     const QString trimmed = path.trimmed();
     if (trimmed.isEmpty())
+        return false;
+    if (!CheckPathLimits(trimmed))
         return false;
     const QStringList pieces = trimmed.split(kSeparator);
     if (pieces.size() - 1 < 2) {

@@ -9,7 +9,8 @@
 // script of the library's caller.
 namespace qv::pathcheck {
 
-// The nine characters no folder name may hold, in the order the message lists them.
+// The nine characters no folder name may hold under the Windows path rules, in the order the
+// message lists them.
 extern QStringList ForbiddenChars;
 void FillForbiddenChars();
 
@@ -18,8 +19,13 @@ void FillForbiddenChars();
 bool CreateFolderChain(const QString& path);
 // True when the first piece stands for an existing place: the root (empty), or a folder.
 bool CheckDrive(const QString& drive, bool show);
-// True when the text holds none of the forbidden characters; an empty text fails silently.
+// True when the folder names (joined) may be created under the path rules in force: under the
+// Windows rules they hold none of the forbidden characters; under the Linux rules any name goes.
+// An empty text fails silently.
 bool CheckNameCharacters(const QString& text);
+// True when the system accepts the path's length, its names' lengths and its characters;
+// otherwise shows why (no folder is made).
+bool CheckPathLimits(const QString& path);
 // True when the folder exists; a query that fails (no right to look) answers true.
 bool FolderPresent(const QString& path);
 // True only when the folder is known to exist.

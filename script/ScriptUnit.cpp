@@ -25,16 +25,14 @@ QString ConvertScript(const QString& text, bool forceSimplified) {
     return ToTraditional(text);
 }
 
-qint16 ShowMessage(QString& text, qint16 style, const QString& title, bool question) {
-    text = text.trimmed();
+namespace {
+
+qint16 showConverted(const QString& text, qint16 style, const QString& title, bool question) {
     QString caption = title.trimmed();
     if (style < kStyleError || style > kStyleInformation)
         style = kStyleError;
     if (caption.isEmpty())
         caption = QStringLiteral("提示");
-    if (text.isEmpty())
-        text = QStringLiteral("错误！\r\n错误原因：未知！");
-    text = ConvertScript(text, false);
     caption = ConvertScript(caption, false);
 
     if (question)
@@ -45,6 +43,26 @@ qint16 ShowMessage(QString& text, qint16 style, const QString& title, bool quest
                                                 qv::ui::MessageIcon::Information};
     qv::ui::showMessage(text, caption, icons[style], qv::ui::MessageButtons::Ok);
     return 0;
+}
+
+QString fallbackIfEmpty(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("错误！\r\n错误原因：未知！") : text;
+}
+
+} // namespace
+
+qint16 ShowMessage(QString& text, qint16 style, const QString& title, bool question) {
+    text = ConvertScript(fallbackIfEmpty(text.trimmed()), false);
+    return showConverted(text, style, title, question);
+}
+
+qint16 ShowMessageWith(const QString& fixedText, const QString& verbatim, qint16 style,
+                       const QString& title, bool question) {
+    const QString fixed = ConvertScript(fallbackIfEmpty(fixedText.trimmed()), false);
+    // One pass, so that a "%1" inside the verbatim text stays as it is.
+    const qsizetype at = fixed.indexOf(QLatin1String("%1"));
+    const QString text = at < 0 ? fixed : fixed.left(at) + verbatim + fixed.mid(at + 2);
+    return showConverted(text, style, title, question);
 }
 
 } // namespace qv::script

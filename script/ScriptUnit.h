@@ -32,4 +32,12 @@ QString ToTraditional(const QString& text);
 qint16 ShowMessage(QString& text, qint16 style = kStyleError, const QString& title = QString(),
                    bool question = false);
 
+// As ShowMessage, for fixed words around a text the user gave (a path): `fixedText` holds "%1"
+// where `verbatim` goes. Only the fixed words are trimmed and change script; `verbatim` is shown
+// exactly as given (a path is never converted, and may name a folder that is spelled in either
+// script).
+qint16 ShowMessageWith(const QString& fixedText, const QString& verbatim,
+                       qint16 style = kStyleError, const QString& title = QString(),
+                       bool question = false);
+
 } // namespace qv::script

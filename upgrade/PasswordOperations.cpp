@@ -1,5 +1,6 @@
 #include "upgrade/PasswordOperations.h"
 
+#include "platform/jet/ConnectionText.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
 #include "script/ScriptUnit.h"
@@ -36,8 +37,7 @@ bool VerifyAndChangePassword(const QString& cnStr, const QString& dBase, const Q
     if (dBase.trimmed().isEmpty())
         return false;
     // The old password as given, blanks and all: it must open the file as it is.
-    const QString provider = QStringLiteral("Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=") +
-                             dBase + QStringLiteral(";Jet OLEDB:database Password=") + oldPwd;
+    const QString provider = qv::jet::ConnectionText::build(dBase, oldPwd);
     if (!OpenProviderConnection(provider))
         return false;
     // The change needs the file alone: the component's own connection must go first.

@@ -5,6 +5,8 @@
 #include "backup/jobs/FileHandle.h"
 #include "backup/jobs/TargetPath.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/PathLimits.h"
+#include "platform/ui/PathRules.h"
 
 #include <QDir>
 #include <QLocale>
@@ -32,7 +34,8 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
 
     CheckTargetPath(target);
     if (!MkDirFolder(target)) {
-        ui::showMessage(RefusedTargetText(), QStringLiteral("错误"), ui::MessageIcon::Exclamation);
+        ui::showMessage(TargetRefusalText(target), QStringLiteral("错误"),
+                        ui::MessageIcon::Exclamation);
         return;
     }
     if (TrimSpaces(overwrite) != QLatin1String("True"))
@@ -56,7 +59,7 @@ QString CopyEngine::RefusedTargetText() {
 bool CopyEngine::PrepareRun(BackupRun& run) {
     CheckTargetPath(run.target);
     if (!MkDirFolder(run.target)) {
-        run.error = RefusedTargetText();
+        run.error = TargetRefusalText(run.target);
         ui::showMessage(run.error, QStringLiteral("错误"), ui::MessageIcon::Exclamation);
         return false;
     }
@@ -67,10 +70,17 @@ bool CopyEngine::PrepareRun(BackupRun& run) {
 
 bool CopyEngine::MkDirFolder(QString& target) {
     target = TrimSpaces(target);
-    const qsizetype colon = target.indexOf(QLatin1Char(':')) + 1;
-    const qsizetype separator = target.lastIndexOf(QDir::separator()) + 1;
-    if (separator < colon)
+    // Refused before any folder is made: the system would refuse the copy anyway, and a path of
+    // thousands of levels would otherwise be walked level by level.
+    if (paths::checkPathLimits(target))
         return false;
+    const qsizetype separator = target.lastIndexOf(QDir::separator()) + 1;
+    // The colon rule guards Windows drive letters; on Linux a ":" is an ordinary character.
+    if (paths::pathRules() == paths::PathRules::Windows) {
+        const qsizetype colon = target.indexOf(QLatin1Char(':')) + 1;
+        if (separator < colon)
+            return false;
+    }
     return AddNewFolder(target.left(separator));
 }
 

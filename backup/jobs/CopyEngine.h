@@ -44,9 +44,10 @@ public:
     // The text shown for a refused target.
     static QString RefusedTargetText();
 
-    // Trims `target` (in place); false when its last separator comes before its first ":" (or it
-    // has a ":" and no separator); otherwise creates the folder chain of the target (AddNewFolder)
-    // and returns true.
+    // Trims `target` (in place); false when the system would refuse it (longer than the path
+    // limit, a name longer than the name limit, a NUL) or, under the Windows path rules, when its
+    // last separator comes before its first ":" (or it has a ":" and no separator); otherwise
+    // creates the folder chain of the target (AddNewFolder) and returns true.
     bool MkDirFolder(QString& target);
 
     // Creates every level of `folder` ("/bak/2009/" creates "/", "/bak/", "/bak/2009/"); the text

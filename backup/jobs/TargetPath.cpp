@@ -1,6 +1,7 @@
 #include "backup/jobs/TargetPath.h"
 
 #include "platform/com/interfaces/CreatPath.h"
+#include "platform/ui/PathLimits.h"
 
 #include <QDir>
 
@@ -20,6 +21,9 @@ void CheckTargetPath(const QString& target) {
     const QString trimmed = TrimSpaces(target);
     if (trimmed.isEmpty())
         return;
+    // A target the system cannot take is refused by the engine right after, with one message.
+    if (paths::checkPathLimits(trimmed))
+        return;
     QString folder = trimmed.left(trimmed.lastIndexOf(QDir::separator()) + 1);
 
     com::ComPtr<com::ICreatPath> creatPath;
@@ -35,9 +39,19 @@ void CheckTargetPath(const QString& target) {
 bool AddTimeStamp(QString& target, const QString& stamp) {
     target = TrimSpaces(target);
     const QString text = ReplaceColon(stamp);
+    // Only the file name's own extension counts: a dot in a folder name, or the leading dot of a
+    // hidden file, is no extension.
+    const qsizetype nameStart = target.lastIndexOf(QDir::separator()) + 1;
     const qsizetype dot = target.lastIndexOf(QLatin1Char('.'));
-    target.insert(dot < 0 ? target.size() : dot, text);
+    target.insert(dot > nameStart ? dot : target.size(), text);
     return true;
+}
+
+QString TargetRefusalText(const QString& target) {
+    const paths::PathLimitBreach breach = paths::checkPathLimits(TrimSpaces(target));
+    if (breach)
+        return paths::breachText(breach, QStringLiteral("备份目标路径"));
+    return QStringLiteral("备份目标路径为非法字符串！");
 }
 
 QString ReplaceColon(const QString& text) {

@@ -10,7 +10,8 @@ namespace qv {
 
 // Turns SIGTERM and SIGINT (the session ending, a service manager, Ctrl+C) into a call on the
 // user-interface thread: the handler only writes the signal number into a pipe, and the event
-// loop reads it, so the program ends between two pieces of work, never inside one.
+// loop reads it, so the program ends between two pieces of work, never inside one. SIGXFSZ is
+// ignored meanwhile: a write beyond a file-size limit fails with EFBIG instead.
 class ExitSignals : public QObject {
     Q_OBJECT
 public:

@@ -1,10 +1,11 @@
 #include "platform/jet/FileReplace.h"
 
+#include "platform/ui/SystemErrorText.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace qv::jet {
 
@@ -13,7 +14,7 @@ bool replaceFile(const QString& from, const QString& to, QString* error) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     if (error)
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = qv::ui::SystemErrorText(errno);
     return false;
 }
 

@@ -1,11 +1,13 @@
 // One job run end to end through the copy engine, and every way it can fail.
 #include "backup/jobs/CopyEngine.h"
+#include "platform/ui/PathRules.h"
 
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
 #include "ProgressHost.h"
 #include "TempFolder.h"
 #include "WithoutPermissionOverride.h"
+#include "platform/ui/SystemErrorText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,7 +41,7 @@ QByteArray pattern(qint64 size, int seed = 0) {
 }
 
 QString systemText(int err) {
-    return QString::fromLocal8Bit(strerror(err));
+    return qv::ui::SystemErrorText(err);
 }
 
 // Temporary copies left anywhere below the folder.
@@ -208,6 +210,11 @@ void TestCopyEngine::refusedTarget_data() {
 
 void TestCopyEngine::refusedTarget() {
     QFETCH(QString, target);
+    // The colon rule belongs to the Windows path rules.
+    qv::paths::setPathRules(qv::paths::PathRules::Windows);
+    struct Restore {
+        ~Restore() { qv::paths::setPathRules(qv::paths::platformPathRules()); }
+    } restore;
     FakeDialogService dialogs;
     TempFolder temp;
     QString source = temp.write("data.mdb", pattern(10));
@@ -358,16 +365,19 @@ void TestCopyEngine::sourceShrinkingWhileCopied() {
     const QString old = temp.write("bak/data.mdb", "the previous backup");
     QString target = old;
     ProgressHost host;
-    host.onValue = [&](int) { QFile::resize(source, 4096); };
+    bool shrunk = false;
+    host.onValue = [&](int) {
+        if (!shrunk)
+            shrunk = QFile::resize(source, 4096);
+    };
     CopyEngine engine(&host);
     engine.GoCopyFile(source, target, QStringLiteral("True"));
 
-    QCOMPARE(dialogs.shown.size(), 1);
-    QCOMPARE(dialogs.shown[0].title, QStringLiteral("错误提示"));
-    QVERIFY2(dialogs.shown[0].text.contains(source), qPrintable(dialogs.shown[0].text));
-    QVERIFY(!host.values.isEmpty());
+    // The copy notices the change and copies the file again as it now is.
+    QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.texts().join('\n')));
+    QVERIFY(shrunk);
+    QCOMPARE(qv::test::readAll(old), QByteArray(4096, '\0'));
     QVERIFY(host.frame()->isHidden());
-    QCOMPARE(qv::test::readAll(old), QByteArray("the previous backup"));
     QCOMPARE(leftovers(temp.path()), QStringList());
 }
 

@@ -2,12 +2,17 @@
 #include "PrivateRegistry.h"
 #include "TempFolder.h"
 #include "platform/com/interfaces/CreatPath.h"
+#include "platform/ui/PathRules.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtTest>
 
 using namespace qv::com;
+using qv::paths::PathRules;
+
+Q_DECLARE_METATYPE(qv::paths::PathRules)
 
 namespace {
 const QString kCharsMessage =
@@ -29,7 +34,11 @@ private Q_SLOTS:
     void pathCheck();
     void forbiddenCharacters_data();
     void forbiddenCharacters();
+    void namesUnderEitherRules_data();
+    void namesUnderEitherRules();
     void traditionalMessages();
+    void pathShownAsGiven_data();
+    void pathShownAsGiven();
     void overlongPaths_data();
     void overlongPaths();
 
@@ -53,6 +62,7 @@ void PathCheckTest::init() {
 }
 
 void PathCheckTest::cleanup() {
+    qv::paths::setPathRules(qv::paths::platformPathRules());
     QDir::setCurrent(savedCurrent_);
     delete temp_;
     temp_ = nullptr;
@@ -185,8 +195,10 @@ void PathCheckTest::forbiddenCharacters_data() {
     QTest::newRow("in a deeper level") << "ok/x|y";
 }
 
+// The nine characters are the Windows rules' refusal.
 void PathCheckTest::forbiddenCharacters() {
     QFETCH(QString, name);
+    qv::paths::setPathRules(PathRules::Windows);
     qv::test::FakeDialogService dialogs;
     QString path = temp_->path() + "/data/" + name + "/";
     QCOMPARE(check(path, 0, false), kVbFalse);
@@ -197,7 +209,54 @@ void PathCheckTest::forbiddenCharacters() {
              QStringList());
 }
 
+void PathCheckTest::namesUnderEitherRules_data() {
+    QTest::addColumn<PathRules>("rules");
+    QTest::addColumn<QString>("name"); // below data/
+    QTest::addColumn<bool>("windowsRefuses");
+    const struct {
+        const char* row;
+        QString name;
+        bool windowsRefuses;
+    } names[] = {
+        {"colon", QStringLiteral("a:b"), true},
+        {"CJK, blank and double quotes", QStringLiteral("备份 \"x\""), true},
+        {"question mark", QStringLiteral("q?"), true},
+        {"star", QStringLiteral("*"), true},
+        {"angle brackets and bar", QStringLiteral("<a|b>"), true},
+        {"backslash", QStringLiteral("a\\b"), true},
+        {"in a deeper level", QStringLiteral("ok/10:30"), true},
+        {"leading and trailing blanks", QStringLiteral(" a b "), false},
+        {"only a blank", QStringLiteral(" "), false},
+        {"semicolon, quote and dots", QStringLiteral("a;b's..c"), false},
+        {"Traditional characters", QStringLiteral("備份資料"), false},
+        {"a name of exactly NAME_MAX bytes", QString(255, QLatin1Char('n')), false},
+    };
+    for (const PathRules rules : {PathRules::Linux, PathRules::Windows}) {
+        for (const auto& each : names)
+            QTest::addRow("%s: %s", rules == PathRules::Linux ? "Linux" : "Windows", each.row)
+                << rules << each.name << each.windowsRefuses;
+    }
+}
+
+// The Linux rules refuse only what the file system refuses: every one of these names is legal.
+void PathCheckTest::namesUnderEitherRules() {
+    QFETCH(PathRules, rules);
+    QFETCH(QString, name);
+    QFETCH(bool, windowsRefuses);
+    qv::paths::setPathRules(rules);
+    const bool refused = rules == PathRules::Windows && windowsRefuses;
+    qv::test::FakeDialogService dialogs;
+    QString path = temp_->path() + "/data/" + name + "/";
+    QCOMPARE(check(path, 0, false), toVb(!refused));
+    QCOMPARE(QFileInfo(temp_->file("data/" + name)).isDir(), !refused);
+    if (refused)
+        QCOMPARE(dialogs.texts(), (QStringList{kCharsMessage, kNotCreated}));
+    else
+        QCOMPARE(dialogs.texts(), QStringList());
+}
+
 void PathCheckTest::traditionalMessages() {
+    qv::paths::setPathRules(PathRules::Windows);
     qv::test::FakeDialogService dialogs;
     QString drive = "/x";
     QCOMPARE(check(drive, 1, false), kVbFalse);
@@ -219,23 +278,83 @@ void PathCheckTest::traditionalMessages() {
     QCOMPARE(dialogs.texts(), (QStringList{kDrive, kNotCreated}));
 }
 
+void PathCheckTest::pathShownAsGiven_data() {
+    QTest::addColumn<qint16>("fontStyle");
+    QTest::addColumn<QString>("folder"); // a folder name of the path, missing
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("driveMessage");
+    QTest::newRow("Traditional name, Simplified texts") << qint16(0) << "備份資料"
+                                                        << "路径“%1”不存在，是否现在创建？"
+                                                        << "磁盘“%1”不存在！";
+    QTest::newRow("Simplified name, Traditional texts") << qint16(1) << "备份资料"
+                                                        << "路徑“%1”不存在，是否現在創建？"
+                                                        << "磁盤“%1”不存在！";
+    QTest::newRow("characters outside code page 936") << qint16(1) << "ß😀 %1 x"
+                                                      << "路徑“%1”不存在，是否現在創建？"
+                                                      << "磁盤“%1”不存在！";
+}
+
+// Only the fixed words of a message change script: a path is the user's, shown as given.
+void PathCheckTest::pathShownAsGiven() {
+    QFETCH(qint16, fontStyle);
+    QFETCH(QString, folder);
+    QFETCH(QString, question);
+    QFETCH(QString, driveMessage);
+    qv::test::FakeDialogService dialogs;
+    dialogs.answers << 7;
+    QString asked = temp_->path() + "/data/" + folder + "/";
+    QCOMPARE(check(asked, fontStyle, true), kVbFalse);
+    QString relative = folder + "/x/";
+    QCOMPARE(check(relative, fontStyle, false), kVbFalse);
+    QCOMPARE(dialogs.texts().size(), 3);
+    QCOMPARE(dialogs.texts().at(0), QString(question).replace("%1", asked));
+    QCOMPARE(dialogs.texts().at(1), QString(driveMessage).replace("%1", folder));
+    QCOMPARE(asked, temp_->path() + "/data/" + folder + "/");
+}
+
 void PathCheckTest::overlongPaths_data() {
-    QTest::addColumn<QString>("tail");
-    QTest::newRow("a name longer than NAME_MAX") << QString(300, QLatin1Char('n')) + "/";
+    QTest::addColumn<QString>("tail"); // below data/
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a name longer than NAME_MAX")
+        << QString(256, QLatin1Char('n')) + "/"
+        << "路径中有一个文件或文件夹名太长（256 字节），超过了系统允许的 255 字节！";
+    QTest::newRow("a CJK name longer than NAME_MAX in bytes")
+        << QString(86, QChar(0x5907)) + "/"
+        << "路径中有一个文件或文件夹名太长（258 字节），超过了系统允许的 255 字节！";
     QString deep;
     for (int i = 0; i < 24; ++i)
         deep += QString(200, QLatin1Char('d')) + "/";
-    QTest::newRow("a path longer than PATH_MAX") << deep;
+    QTest::newRow("a path longer than PATH_MAX")
+        << deep << "路径太长（%1 字节），超过了系统允许的 4095 字节！";
+    QString levels;
+    while (levels.size() < (1 << 20))
+        levels += QStringLiteral("lvl/");
+    QTest::newRow("1 MiB, thousands of levels")
+        << levels << "路径太长（%1 字节），超过了系统允许的 4095 字节！";
+    QTest::newRow("a NUL in a name") << "a" + QString(QChar(0)) + "b/"
+                                     << "路径中不能包含空字符（NUL）！";
 }
 
+// Refused before the question and before any folder is made, quickly, under either rules.
 void PathCheckTest::overlongPaths() {
     QFETCH(QString, tail);
-    qv::test::FakeDialogService dialogs;
-    dialogs.answers << 6;
-    QString path = temp_->path() + "/data/" + tail;
-    QCOMPARE(check(path, 0, true), kVbFalse);
-    QCOMPARE(dialogs.shown.size(), 2);
-    QCOMPARE(dialogs.texts().last(), kNotCreated);
+    QFETCH(QString, message);
+    for (const PathRules rules : {PathRules::Linux, PathRules::Windows}) {
+        qv::paths::setPathRules(rules);
+        qv::test::FakeDialogService dialogs;
+        dialogs.answers << 6;
+        QString path = temp_->path() + "/data/" + tail;
+        const QString expected =
+            QString(message).replace("%1", QString::number(QFile::encodeName(path).size()));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(check(path, 0, true), kVbFalse);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(dialogs.texts(), (QStringList{expected, kNotCreated}));
+        QCOMPARE(dialogs.shown.at(0).icon, qv::ui::MessageIcon::Exclamation);
+        QCOMPARE(QDir(temp_->file("data")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
 }
 
 QTEST_MAIN(PathCheckTest)

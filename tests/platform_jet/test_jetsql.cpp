@@ -14,6 +14,8 @@ private Q_SLOTS:
     void translate();
     void connectionText_data();
     void connectionText();
+    void connectionTextRoundTrip_data();
+    void connectionTextRoundTrip();
     void badConnectionText_data();
     void badConnectionText();
     void pbkdf2KnownVectors();
@@ -75,6 +77,25 @@ void JetSqlTest::connectionText_data() {
     QTest::newRow("no password") << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=/a.mdb"
                                  << "/a.mdb"
                                  << "";
+    QTest::newRow("quoted data source, blanks around the quotes")
+        << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source= \"/a;b/c.mdb\" ;Jet OLEDB:database "
+           "Password=1"
+        << "/a;b/c.mdb"
+        << "1";
+    QTest::newRow("quoted data source last") << "Provider=MicroSoft.Jet.OLEDB.4.0;Data "
+                                                "Source=\"/a \"\"q\"\";.mdb\""
+                                             << "/a \"q\";.mdb"
+                                             << "";
+    QTest::newRow("a quote inside an unquoted data source is verbatim")
+        << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=/a\"b/c.mdb;Jet OLEDB:database "
+           "Password=x"
+        << "/a\"b/c.mdb"
+        << "x";
+    QTest::newRow("a password is never unquoted")
+        << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=/a.mdb;Jet OLEDB:database "
+           "Password=\"pw\""
+        << "/a.mdb"
+        << "\"pw\"";
 }
 
 void JetSqlTest::connectionText() {
@@ -86,8 +107,52 @@ void JetSqlTest::connectionText() {
     QCOMPARE(parts.password, password);
 }
 
+void JetSqlTest::connectionTextRoundTrip_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("built"); // the whole text; empty: not checked
+    const QString prefix = QStringLiteral("Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=");
+    const QString suffix = QStringLiteral(";Jet OLEDB:database Password=3846");
+    QTest::newRow("plain path: the classic text")
+        << "/opt/q/QvBackupDatabase.mdb" << prefix + "/opt/q/QvBackupDatabase.mdb" + suffix;
+    QTest::newRow("blanks and CJK: the classic text")
+        << "/home/u/定时 备份/QvBackupDatabase.mdb"
+        << prefix + "/home/u/定时 备份/QvBackupDatabase.mdb" + suffix;
+    QTest::newRow("apostrophe and equals sign: the classic text")
+        << "/home/u/it's=1/QvBackupDatabase.mdb"
+        << prefix + "/home/u/it's=1/QvBackupDatabase.mdb" + suffix;
+    QTest::newRow("semicolon: quoted")
+        << "/home/u/备份;旧/QvBackupDatabase.mdb"
+        << prefix + "\"/home/u/备份;旧/QvBackupDatabase.mdb\"" + suffix;
+    QTest::newRow("double quote: quoted, doubled")
+        << "/home/u/say \"hi\"/QvBackupDatabase.mdb"
+        << prefix + "\"/home/u/say \"\"hi\"\"/QvBackupDatabase.mdb\"" + suffix;
+    QTest::newRow("semicolons, quotes, blanks, CJK and a password clause in the path")
+        << " /a;;b/\";Jet OLEDB:database Password=x;\" 数据 /QvBackupDatabase.mdb "
+        << "";
+    QTest::newRow("only a quote") << "\"" << prefix + "\"\"\"\"" + suffix;
+    QTest::newRow("starts and ends with quotes") << "\"/a.mdb\""
+                                                 << "";
+}
+
+// Whatever the program folder holds, the text names exactly that path; texts of paths without
+// ";" or '"' are exactly the classic ones.
+void JetSqlTest::connectionTextRoundTrip() {
+    QFETCH(QString, path);
+    QFETCH(QString, built);
+    const QString text = ConnectionText::build(path, QStringLiteral("3846"));
+    if (!built.isEmpty())
+        QCOMPARE(text, built);
+    const ConnectionText parts = ConnectionText::parse(text);
+    QCOMPARE(parts.dataSource, path);
+    QCOMPARE(parts.password, QStringLiteral("3846"));
+}
+
 void JetSqlTest::badConnectionText_data() {
     QTest::addColumn<QString>("text");
+    QTest::newRow("quote never closed")
+        << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=\"/a;b.mdb;Jet OLEDB:database Password=1";
+    QTest::newRow("text after the closing quote")
+        << "Provider=MicroSoft.Jet.OLEDB.4.0;Data Source=\"/a\"b.mdb;Jet OLEDB:database Password=1";
     QTest::newRow("empty") << "";
     QTest::newRow("no data source")
         << "Provider=MicroSoft.Jet.OLEDB.4.0;Jet OLEDB:database Password=1";

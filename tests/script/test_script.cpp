@@ -22,6 +22,8 @@ private Q_SLOTS:
     void convertScriptFollowsSetting();
     void showMessage_data();
     void showMessage();
+    void showMessageWith_data();
+    void showMessageWith();
 };
 
 void ScriptTest::conversion_data() {
@@ -209,6 +211,45 @@ void ScriptTest::showMessage() {
     QCOMPARE(dialogs.shown.first().icon, icon);
     QCOMPARE(dialogs.shown.first().buttons, buttons);
     QCOMPARE(argument, shownText); // the caller's variable takes what was shown
+}
+
+void ScriptTest::showMessageWith_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("fixed");
+    QTest::addColumn<QString>("verbatim");
+    QTest::addColumn<QString>("shownText");
+    QTest::newRow("Simplified words, Traditional path kept") << 0 << "路徑“%1”不存在！"
+                                                             << "/備份資料/"
+                                                             << "路径“/備份資料/”不存在！";
+    QTest::newRow("Traditional words, Simplified path kept") << 1 << "路径“%1”不存在！"
+                                                             << "/备份资料/"
+                                                             << "路徑“/备份资料/”不存在！";
+    QTest::newRow("path outside code page 936 and with blanks at its ends kept")
+        << 1 << "  磁盘“%1”不存在！  "
+        << " ß😀 "
+        << "磁盤“ ß😀 ”不存在！";
+    QTest::newRow("a %1 in the path is not filled in again") << 0 << "路径“%1”"
+                                                             << "%1%1"
+                                                             << "路径“%1%1”";
+    QTest::newRow("the path alone") << 1 << "%1"
+                                    << " 备份 "
+                                    << " 备份 ";
+}
+
+// Only the fixed words change script; the user's text is shown exactly as given.
+void ScriptTest::showMessageWith() {
+    QFETCH(int, setting);
+    QFETCH(QString, fixed);
+    QFETCH(QString, verbatim);
+    QFETCH(QString, shownText);
+    qv::test::FakeDialogService dialogs;
+    dialogs.answers << 7;
+    qv::script::FontStyle = qint16(setting);
+    QCOMPARE(
+        int(qv::script::ShowMessageWith(fixed, verbatim, qv::script::kStyleError, "提示", true)),
+        7);
+    QCOMPARE(dialogs.texts(), QStringList{shownText});
+    QCOMPARE(dialogs.shown.first().icon, MessageIcon::Question);
 }
 
 QTEST_MAIN(ScriptTest)

@@ -15,6 +15,7 @@ namespace {
 int pipeFds[2] = {-1, -1};
 struct sigaction previousTerm;
 struct sigaction previousInt;
+struct sigaction previousFileSize;
 
 extern "C" void onExitSignal(int signal) {
     const int saved = errno;
@@ -28,6 +29,13 @@ extern "C" void onExitSignal(int signal) {
 
 ExitSignals::ExitSignals(std::function<void(int)> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
+    // Under a file-size limit a write past it must fail with its error (and fail that one
+    // backup) instead of ending the whole program.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &previousFileSize);
+
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pipeFds) != 0) {
         pipeFds[0] = pipeFds[1] = -1;
         return;
@@ -44,6 +52,7 @@ ExitSignals::ExitSignals(std::function<void(int)> onSignal, QObject* parent)
 }
 
 ExitSignals::~ExitSignals() {
+    ::sigaction(SIGXFSZ, &previousFileSize, nullptr);
     if (!notifier_)
         return;
     ::sigaction(SIGTERM, &previousTerm, nullptr);
