@@ -4,6 +4,7 @@
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/Scheduler.h"
+#include "platform/ui/PathRules.h"
 
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
@@ -240,6 +241,14 @@ void TestBackupQueue::failingJobNeverStopsHealthyOne() {
     QFETCH(QString, text);
     QFETCH(QString, title);
     const int minutes = 17;
+    // A drive-relative target is what the Windows path rules refuse.
+    struct Rules {
+        explicit Rules(bool windows) {
+            if (windows)
+                qv::paths::setPathRules(qv::paths::PathRules::Windows);
+        }
+        ~Rules() { qv::paths::setPathRules(qv::paths::platformPathRules()); }
+    } rules(failure == "refused target");
     // The healthy 1-minute job alone, then with the failing job beside it (序号 1, before it).
     QList<int> healthyRuns;
     for (const bool withFailing : {false, true}) {
