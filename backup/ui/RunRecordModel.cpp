@@ -90,8 +90,8 @@ QVariant RunRecordModel::data(const QModelIndex& index, int role) const {
 QVariant RunRecordModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
         return {};
-    static const char* const headers[] = {"开始时间", "序号",   "文件名", "备份文件",
-                                          "用时",     "字节数", "方式",   "结果"};
+    static const char* const headers[] = {"开始时间", "序号", "文件名", "结果",
+                                          "方式",     "用时", "字节数", "备份文件"};
     return section >= 0 && section < ColumnCount ? QString::fromUtf8(headers[section]) : QVariant();
 }
 

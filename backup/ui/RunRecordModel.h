@@ -12,7 +12,8 @@ namespace qv {
 class RunRecordModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Started, Number, FileName, Target, Duration, Bytes, Kind, Result, ColumnCount };
+    // The result comes early: it is what the window is opened for; the long path goes last.
+    enum Column { Started, Number, FileName, Result, Kind, Duration, Bytes, Target, ColumnCount };
 
     explicit RunRecordModel(QObject* parent = nullptr);
 

@@ -18,7 +18,7 @@ frm_Records::frm_Records(QWidget* parent)
     ui->Grid1->verticalHeader()->hide();
     ui->Grid1->horizontalHeader()->setHighlightSections(false);
     ui->Grid1->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {150, 50, 130, 260, 80, 90, 50};
+    const int widths[] = {150, 50, 130, 240, 50, 80, 90};
     for (int c = 0; c < int(std::size(widths)); ++c)
         ui->Grid1->setColumnWidth(c, widths[c]);
 
