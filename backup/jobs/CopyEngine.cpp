@@ -52,10 +52,6 @@ void CopyEngine::GoCopyFile(QString& source, QString& target, const QString& ove
     ShowErrMsg(error);
 }
 
-QString CopyEngine::RefusedTargetText() {
-    return QStringLiteral("备份目标路径为非法字符串！");
-}
-
 bool CopyEngine::PrepareRun(BackupRun& run) {
     CheckTargetPath(run.target);
     if (!MkDirFolder(run.target)) {

@@ -37,12 +37,9 @@ public:
 
     // The steps of a run that stay on the user-interface thread when the bytes are moved
     // elsewhere (BackupQueue): the target check, the folder chain and the stamp (by
-    // run.overwrite). Sets run.target to the path to write. A refused target shows
-    // "备份目标路径为非法字符串！" (title "错误") and returns false with run.error set to it.
+    // run.overwrite). Sets run.target to the path to write. A refused target shows its refusal
+    // (TargetRefusalText, title "错误") and returns false with run.error set to it.
     bool PrepareRun(BackupRun& run);
-
-    // The text shown for a refused target.
-    static QString RefusedTargetText();
 
     // Trims `target` (in place); false when the system would refuse it (longer than the path
     // limit, a name longer than the name limit, a NUL) or, under the Windows path rules, when its

@@ -4,6 +4,7 @@
 #include "backup/tray/TrayHooks.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -88,7 +89,7 @@ private:
     bool unloaded_ = false;
     FailureWatch* failures_ = nullptr;
     QList<QMetaObject::Connection> queueLinks_;
-    QWidget* watchedWindow_ = nullptr;
+    QPointer<QWidget> watchedWindow_;
     QString copying_; // file name of the running copy, empty when none
     int copyPercent_ = 0;
     QList<QPair<QString, QString>> notifications_;

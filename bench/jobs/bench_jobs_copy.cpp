@@ -5,7 +5,8 @@
 //
 // Usage: bench_jobs_copy [--sizes MiB,MiB,...] [--rounds N] [--dir folder]
 //        (default sizes 1,100,1024; rounds 9 for sizes up to 1 MiB, otherwise 4)
-//        bench_jobs_copy --copy SOURCE TARGET      (one run, as the timed child does)
+//        bench_jobs_copy --copy SOURCE TARGET [--rss]   (one run, as the timed child does)
+//        bench_jobs_copy --start-only                   (process start-up alone, also timed)
 #include "backup/jobs/BackupQueue.h"
 
 #include <QCoreApplication>
@@ -70,8 +71,9 @@ Figures figures(std::vector<double> v) {
     return {median, v.front(), v.back()};
 }
 
-// One backup run through the queue, as the program makes it; prints the peak memory in KiB.
-int copyOnce(const QString& source, const QString& target) {
+// One backup run through the queue, as the program makes it; with `rss`, prints the peak memory
+// in KiB.
+int copyOnce(const QString& source, const QString& target, bool rss) {
     qv::BackupQueue queue;
     qv::BackupRun run;
     run.jobNumber = 1;
@@ -88,9 +90,11 @@ int copyOnce(const QString& source, const QString& target) {
     });
     queue.enqueue(run);
     loop.exec();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld\n", usage.ru_maxrss);
+    if (rss) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("%ld\n", usage.ru_maxrss);
+    }
     return ok ? 0 : 1;
 }
 
@@ -103,8 +107,10 @@ int main(int argc, char** argv) {
     QTemporaryDir registry;
     if (qEnvironmentVariableIsEmpty("QV_REGISTRY_DIR"))
         qputenv("QV_REGISTRY_DIR", QFile::encodeName(registry.path()));
-    if (args.size() == 4 && args[1] == QLatin1String("--copy"))
-        return copyOnce(args[2], args[3]);
+    if (args.size() == 2 && args[1] == QLatin1String("--start-only"))
+        return 0;
+    if (args.size() >= 4 && args[1] == QLatin1String("--copy"))
+        return copyOnce(args[2], args[3], args.size() == 5 && args[4] == QLatin1String("--rss"));
 
     QList<qint64> sizesMiB{1, 100, 1024};
     int roundsArg = 0;
@@ -132,6 +138,20 @@ int main(int argc, char** argv) {
     std::printf("Each side is timed as processes from start to exit: the program's copy path\n"
                 "(%s --copy) against cp + sync -d; the order alternates every round.\n",
                 self.constData());
+    {
+        // What the program side pays for starting a Qt process, apart from any copy.
+        std::vector<double> starts;
+        QElapsedTimer timer;
+        for (int i = 0; i < 9; ++i) {
+            timer.start();
+            if (run({self, "--start-only"}) != 0)
+                return 1;
+            starts.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        const Figures f = figures(starts);
+        std::printf("Start and exit of the program's process alone: median %.1f ms (%.1f-%.1f)\n",
+                    f.median, f.min, f.max);
+    }
     std::printf("%-9s %6s %26s %26s %7s %10s\n", "size", "rounds", "program median (min-max)",
                 "cp+sync median (min-max)", "ratio", "peak KiB");
     for (qint64 mib : sizesMiB) {
@@ -168,7 +188,7 @@ int main(int argc, char** argv) {
         QFile::remove(QFile::decodeName(ours));
         QFile::remove(QFile::decodeName(theirs));
 
-        FILE* pipe = popen(qPrintable(QStringLiteral("'%1' --copy '%2' '%3'")
+        FILE* pipe = popen(qPrintable(QStringLiteral("'%1' --copy '%2' '%3' --rss")
                                           .arg(QFile::decodeName(self), QFile::decodeName(source),
                                                QFile::decodeName(ours))),
                            "r");

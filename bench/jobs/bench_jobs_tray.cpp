@@ -3,7 +3,8 @@
 // program runs it: through the backup queue, its progress bound to a progress bar.
 //
 // Usage: bench_jobs_tray [--size MiB] [--samples N] [--dir folder]     (default 2048 MiB, 15)
-// Uses the display of the environment (QT_QPA_PLATFORM, offscreen when unset).
+// Runs offscreen unless QT_QPA_PLATFORM names another platform: what is measured is how long the
+// user-interface thread takes to get to the click, not the display server.
 #include "backup/jobs/BackupQueue.h"
 
 #include <QApplication>
@@ -78,8 +79,13 @@ void print(const char* what, std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's notes about raising and grabbing are not figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type != QtDebugMsg && type != QtInfoMsg && type != QtWarningMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
     QApplication app(argc, argv);
     QTemporaryDir registry;
     if (qEnvironmentVariableIsEmpty("QV_REGISTRY_DIR"))

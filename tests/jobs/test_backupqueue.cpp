@@ -4,7 +4,7 @@
 #include "backup/jobs/JobList.h"
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/Scheduler.h"
-#include "platform/ui/PathRules.h"
+#include "backup/jobs/TargetPath.h"
 
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
@@ -111,6 +111,7 @@ private Q_SLOTS:
     void failingJobNeverStopsHealthyOne_data();
     void failingJobNeverStopsHealthyOne();
     void manualFailureIsAModalBox();
+    void componentBoxesOfScheduledRunAreNotices();
     void stopDuringLargeCopyKeepsOldTarget();
 
 private:
@@ -228,8 +229,9 @@ void TestBackupQueue::failingJobNeverStopsHealthyOne_data() {
     QTest::newRow("source missing") << "missing source"
                                     << "@missing.mdb"
                                     << "错误提示";
+    // "#": the refusal of a name longer than any file system takes.
     QTest::newRow("target refused") << "refused target"
-                                    << "备份目标路径为非法字符串！"
+                                    << "#"
                                     << "错误";
     QTest::newRow("empty cell") << "empty cell"
                                 << "当前没有需要进行备份的数据，请先添加备份信息！"
@@ -241,26 +243,21 @@ void TestBackupQueue::failingJobNeverStopsHealthyOne() {
     QFETCH(QString, text);
     QFETCH(QString, title);
     const int minutes = 17;
-    // A drive-relative target is what the Windows path rules refuse.
-    struct Rules {
-        explicit Rules(bool windows) {
-            if (windows)
-                qv::paths::setPathRules(qv::paths::PathRules::Windows);
-        }
-        ~Rules() { qv::paths::setPathRules(qv::paths::platformPathRules()); }
-    } rules(failure == "refused target");
     // The healthy 1-minute job alone, then with the failing job beside it (序号 1, before it).
     QList<int> healthyRuns;
     for (const bool withFailing : {false, true}) {
         FakeDialogService dialogs; // nobody ever answers a box
         TempFolder temp;
-        const QString expected = QString(text).replace('@', temp.path() + "/");
+        // A name longer than any file system takes: refused before anything is made.
+        const QString refused = temp.file(QString(300, QLatin1Char('n')) + ".mdb");
+        const QString expected = text == "#" ? qv::TargetRefusalText(refused)
+                                             : QString(text).replace('@', temp.path() + "/");
         Jobs jobs;
         const QString healthy = temp.write("healthy.mdb", pattern(3000));
         if (withFailing) {
             jobs.add(temp.file("missing.mdb"), temp.file("bak/f.mdb"), "1");
             if (failure == "refused target")
-                jobs.rows[0][qv::ColBackupPath] = QStringLiteral("C:f.mdb");
+                jobs.rows[0][qv::ColBackupPath] = refused;
             if (failure == "empty cell")
                 jobs.rows[0][qv::ColFileName] = QStringLiteral("  ");
         }
@@ -320,6 +317,36 @@ void TestBackupQueue::manualFailureIsAModalBox() {
     QCOMPARE(dialogs.shown[0].title, QStringLiteral("错误提示"));
     QVERIFY(dialogs.shown[0].text.contains(temp.file("missing.mdb")));
     QCOMPARE(qv::test::readAll(old), QByteArray("the previous backup"));
+}
+
+void TestBackupQueue::componentBoxesOfScheduledRunAreNotices() {
+#ifndef QV_ZELTAP
+    QSKIP("the path-check library is not part of this build");
+#else
+    qv::test::PrivateRegistry registry;
+    QVERIFY(qv::test::runRegistrationTool(QStringLiteral(QV_ZELTAP)));
+    TempFolder temp;
+    const QString source = temp.write("a.mdb", "bytes");
+    temp.write("blocker", "a file where a folder should be");
+    // The component can't make a folder below a file: it says so, then the copy fails.
+    const QString target = temp.file("blocker/sub/a.mdb");
+    for (const RunKind kind : {RunKind::Scheduled, RunKind::Manual}) {
+        FakeDialogService dialogs;
+        BackupQueue queue;
+        QVERIFY(queue.enqueue(runOf(6, source, target, kind)));
+        QVERIFY(drained(queue));
+        if (kind == RunKind::Scheduled) {
+            // The component's box opened the job's one notice; nothing waited for an answer.
+            QCOMPARE(dialogs.shown.size(), 1);
+            QVERIFY(!dialogs.shown[0].text.contains(target));
+            QCOMPARE(dialogs.noticeKeys, QStringList{BackupQueue::noticeKey(6)});
+        } else {
+            QVERIFY2(dialogs.shown.size() >= 2, qPrintable(dialogs.texts().join('\n')));
+            QVERIFY(dialogs.notices.isEmpty());
+            QCOMPARE(dialogs.shown.last().title, QStringLiteral("错误提示"));
+        }
+    }
+#endif
 }
 
 void TestBackupQueue::stopDuringLargeCopyKeepsOldTarget() {

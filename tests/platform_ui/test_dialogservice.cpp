@@ -2,6 +2,10 @@
 #include "TempFolder.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/LogDialogService.h"
+#include "platform/ui/QtDialogService.h"
+
+#include <QApplication>
+#include <QMessageBox>
 
 #include <QtTest>
 
@@ -15,6 +19,9 @@ private Q_SLOTS:
     void fakeRecordsAndAnswers();
     void fakeRemovedRestoresRealService();
     void logServiceWritesLinesAndAnswersFirstButton();
+    void noticeScopeTurnsBoxesIntoNotices_data();
+    void noticeScopeTurnsBoxesIntoNotices();
+    void qtNoticeDoesNotWaitAndStandsOncePerKey();
 };
 
 void DialogServiceTest::classicFilter_data() {
@@ -79,5 +86,85 @@ void DialogServiceTest::logServiceWritesLinesAndAnswersFirstButton() {
                      "\tquestion\ta\\nb\\tc\n"
                      "file dialog\tnone\t打开\n"));
 }
+
+void DialogServiceTest::noticeScopeTurnsBoxesIntoNotices_data() {
+    QTest::addColumn<int>("buttons"); // MessageButtons
+    QTest::addColumn<int>("answer");  // what the caller gets without anybody answering
+    QTest::newRow("OK") << int(MessageButtons::Ok) << int(ResultOk);
+    QTest::newRow("question: No") << int(MessageButtons::YesNo) << int(ResultNo);
+    QTest::newRow("OK/Cancel: Cancel") << int(MessageButtons::OkCancel) << int(ResultCancel);
+    QTest::newRow("Yes/No/Cancel: Cancel") << int(MessageButtons::YesNoCancel) << int(ResultCancel);
+    QTest::newRow("Retry/Cancel: Cancel") << int(MessageButtons::RetryCancel) << int(ResultCancel);
+    QTest::newRow("Abort/Retry/Ignore: Abort")
+        << int(MessageButtons::AbortRetryIgnore) << int(ResultAbort);
+}
+
+void DialogServiceTest::noticeScopeTurnsBoxesIntoNotices() {
+    QFETCH(int, buttons);
+    QFETCH(int, answer);
+    qv::test::FakeDialogService fake;
+    fake.answers << ResultYes << ResultYes;
+    {
+        NoticeScope outer(QStringLiteral("job:1"));
+        QVERIFY(NoticeScope::active());
+        QCOMPARE(showMessage("first", "t", MessageIcon::Exclamation, MessageButtons(buttons)),
+                 answer);
+        {
+            NoticeScope inner(QStringLiteral("job:2"));
+            showMessage("second", "t", MessageIcon::Exclamation);
+        }
+        // Back under job 1, whose notice still stands: no second box.
+        showMessage("third", "t", MessageIcon::Exclamation);
+    }
+    QVERIFY(!NoticeScope::active());
+    QCOMPARE(fake.texts(), (QStringList{"first", "second"}));
+    QCOMPARE(fake.noticeKeys, (QStringList{"job:1", "job:2"}));
+    QCOMPARE(fake.notices[0].buttons, MessageButtons::Ok);
+    // Outside a scope a box is a box again, answered as queued.
+    QCOMPARE(showMessage("fourth", "t", MessageIcon::Question, MessageButtons::YesNo), ResultYes);
+    QCOMPARE(fake.notices.size(), 2);
+    QCOMPARE(fake.answers.size(), 1);
+}
+
+void DialogServiceTest::qtNoticeDoesNotWaitAndStandsOncePerKey() {
+    QtDialogService service;
+    const auto openBoxes = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<QMessageBox*>(w) && w->isVisible();
+        return n;
+    };
+    const MessageBoxRequest request{"路径未创建成功！", "提示", MessageIcon::Exclamation,
+                                    MessageButtons::YesNo};
+    service.notice(request, "job:1");
+    service.notice(request, "job:1");
+    service.notice(request, "job:2");
+    QCOMPARE(openBoxes(), 2);
+    QMessageBox* first = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && !first)
+            first = box;
+    }
+    QVERIFY(first);
+    QVERIFY(!first->isModal());
+    QCOMPARE(first->standardButtons(), QMessageBox::Ok);
+    QCOMPARE(first->text(), QString("路径未创建成功！"));
+    QCOMPARE(first->windowTitle(), QString("提示"));
+
+    // Closed by the user: it goes away, and its key may show a box again.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(openBoxes(), 0);
+    service.notice(request, "job:1");
+    QCOMPARE(openBoxes(), 1);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMessageBox*>(w))
+            delete w;
+    }
+}
+
 QTEST_MAIN(DialogServiceTest)
 #include "test_dialogservice.moc"
