@@ -1,6 +1,7 @@
 #include "backup/ProgramHooks.h"
 
 #include "backup/data/CheckDatabaseVersion.h"
+#include "backup/data/JobDataFolder.h"
 #include "backup/data/JobDatabase.h"
 #include "backup/jobs/BackupQueue.h"
 #include "backup/registry/ProductInfo.h"
@@ -16,7 +17,15 @@ namespace qv {
 TrayHooks ProgramHooks() {
     TrayHooks hooks;
     hooks.programFolder = ProgramFolder();
-    hooks.getConnectionString = [] { GetConnectionString(); };
+    hooks.databasePath = [] {
+        GetConnectionString();
+        return DatabasePath();
+    };
+    hooks.getConnectionString = [] {
+        // An installed program's user gets a database of their own, copied from the shipped one.
+        SeedJobDatabase(ProgramFolder());
+        GetConnectionString();
+    };
     hooks.compactJobDatabase = [] { CompactJobDatabase(DatabasePath(), DatabasePassword()); };
     hooks.checkDatabaseVersion = [] { return CheckDatabaseVersion(); };
     hooks.writeProductInfo = [] { WriteProductInfo(); };

@@ -1,5 +1,6 @@
 #include "backup/ProgramHooks.h"
 #include "backup/tray/frm_Tp.h"
+#include "backup/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -8,6 +9,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Every window is hidden most of the time; only ExitProgram ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    qv::InstallQtTranslations();
 
     qv::frm_Tp host(qv::ProgramHooks());
     if (host.load() == qv::frm_Tp::LoadResult::AlreadyRunning)

@@ -4,6 +4,8 @@
 #include "upgrade/PasswordOperations.h"
 #include "upgrade/frm_ProgressBar.h"
 
+#include "platform/ui/WidgetHost.h"
+
 namespace qv::korrinth {
 
 using namespace qv::com;
@@ -11,6 +13,13 @@ using namespace qv::com;
 HResult DbUpdate::UpdateDatabase(QString& cnStr, QString& strVer, QString& strPath, QString& strPwd,
                                  qint16 FontStyle, VbBool* BEnd, VbBool* result) {
     qv::script::FontStyle = FontStyle;
+    // The run lives in its progress window; a host without widgets cannot have one.
+    if (!qv::ui::widgetsAvailable()) {
+        if (result)
+            *result = kVbFalse;
+        SetErrorInfo(QStringLiteral("数据库升级需要图形界面，当前进程不能显示窗口"));
+        return kNotSupported;
+    }
     try {
         frm_ProgressBar::instance()->RunDatabaseUpdate(cnStr, strVer, strPath, strPwd, BEnd);
     } catch (...) {

@@ -10,6 +10,20 @@
 
 namespace qv::korrinth {
 
+namespace {
+
+// A password the engine or the connection text would misread is refused before anything
+// opens, so the database stays as it was.
+bool refuseUnusable(const QString& newPwd) {
+    QString text = qv::jet::Database::unusablePasswordReason(newPwd);
+    if (text.isEmpty())
+        return false;
+    qv::script::ShowMessage(text, qv::script::kStyleWarning, QStringLiteral("系统提示信息"));
+    return true;
+}
+
+} // namespace
+
 bool ChangeDatabasePassword(const QString& dBase, const QString& oldPwd, const QString& newPwd) {
     const QString path = dBase.trimmed();
     if (path.isEmpty()) {
@@ -18,6 +32,8 @@ bool ChangeDatabasePassword(const QString& dBase, const QString& oldPwd, const Q
                                 QStringLiteral("系统提示信息"));
         return false;
     }
+    if (refuseUnusable(newPwd.trimmed()))
+        return false;
     QString error;
     try {
         // Opens the file alone under the old password (none when it is empty) and changes it.
@@ -35,6 +51,8 @@ bool ChangeDatabasePassword(const QString& dBase, const QString& oldPwd, const Q
 bool VerifyAndChangePassword(const QString& cnStr, const QString& dBase, const QString& oldPwd,
                              const QString& newPwd) {
     if (dBase.trimmed().isEmpty())
+        return false;
+    if (refuseUnusable(newPwd.trimmed()))
         return false;
     // The old password as given, blanks and all: it must open the file as it is.
     const QString provider = qv::jet::ConnectionText::build(dBase, oldPwd);

@@ -1,5 +1,7 @@
 #include "backup/data/JobDatabase.h"
 
+#include "backup/data/JobDataFolder.h"
+
 #include "platform/jet/ConnectionText.h"
 #include "platform/jet/Database.h"
 #include "platform/jet/JetError.h"
@@ -28,7 +30,7 @@ void SetProgramFolder(const QString& folder) {
 }
 
 QString GetConnectionString() {
-    g_databasePath = ProgramFolder() + QStringLiteral("/QvBackupDatabase.mdb");
+    g_databasePath = JobDataFolder(ProgramFolder()) + QStringLiteral("/QvBackupDatabase.mdb");
     g_databasePassword = QStringLiteral("3846");
     return jet::ConnectionText::build(g_databasePath, g_databasePassword);
 }
@@ -45,7 +47,10 @@ void CompactJobDatabase(const QString& path, const QString& password) {
     const QString temp =
         path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("tempData.mdb");
     try {
-        jet::Database::compact(path, temp, password);
+        // A copy left by an interrupted compaction or password change never holds the only
+        // copy of the data (each replaces the database in one rename): it goes once the
+        // database itself has opened.
+        jet::Database::compact(path, temp, password, jet::Database::Leftovers::Discard);
     } catch (const jet::JetError& e) {
         ui::showMessage(e.description(), QStringLiteral("Quorvel"), ui::MessageIcon::Critical,
                         ui::MessageButtons::Ok);

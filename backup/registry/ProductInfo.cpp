@@ -52,7 +52,8 @@ QStringList WriteProductInfo(const QString& programFolder) {
              folder + separator + QStringLiteral("Backup.exe")},
         };
 
-        Writ writ;
+        // The machine-wide values belong to the program folder they describe.
+        Writ writ(registry::RegistryStore::forProgramFolder(programFolder));
         std::vector<QString> stored;
         stored.reserve(wanted.size());
         for (const Wanted& w : wanted)

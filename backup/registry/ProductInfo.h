@@ -10,7 +10,8 @@ namespace qv {
 // Refused writes (no rights) go unnoticed; other failures are shown and start-up goes on.
 void WriteProductInfo();
 
-// The same for a given program folder; returns the names of the values it wrote, in order.
+// The same for a given program folder (and that folder's registry store); returns the names of
+// the values it wrote, in order.
 QStringList WriteProductInfo(const QString& programFolder);
 
 // The key and value names, for those who read them back.

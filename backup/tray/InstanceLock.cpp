@@ -1,9 +1,8 @@
 #include "backup/tray/InstanceLock.h"
 
-#include <QCryptographicHash>
+#include "backup/data/JobDataFolder.h"
+
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace qv {
 
@@ -12,18 +11,8 @@ const char kLockName[] = "Backup.lock";
 }
 
 QString InstanceLock::lockPathFor(const QString& programFolder) {
-    const QFileInfo folder(programFolder);
-    if (folder.isDir() && folder.isWritable())
-        return QDir(programFolder).filePath(QLatin1String(kLockName));
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    const QByteArray id = QCryptographicHash::hash(QDir(programFolder).absolutePath().toUtf8(),
-                                                   QCryptographicHash::Sha1)
-                              .toHex()
-                              .left(16);
-    return QDir(runtime).filePath(QStringLiteral("Quorvel-") + QString::fromLatin1(id) +
-                                  QStringLiteral(".lock"));
+    // Beside the job database: one running copy per database.
+    return QDir(MakeJobDataFolder(programFolder)).filePath(QLatin1String(kLockName));
 }
 
 InstanceLock::InstanceLock(const QString& programFolder)

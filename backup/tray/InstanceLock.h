@@ -7,7 +7,7 @@
 
 namespace qv {
 
-// One running copy per program folder. The lock file carries the owner's process id, so a copy
+// One running copy per job database. The lock file carries the owner's process id, so a copy
 // that crashed or was killed never blocks the next start.
 class InstanceLock {
 public:
@@ -20,8 +20,8 @@ public:
     bool isLocked() const;
     void unlock();
 
-    // Where the lock lives: the program folder, or, when that folder cannot be written (a
-    // system-wide install), the user's runtime folder under a name made from the program folder.
+    // Where the lock lives: beside the job database, in the program folder or, when the user
+    // may not write that folder (an installed program), in the user's data folder.
     QString lockPath() const { return path_; }
 
     static QString lockPathFor(const QString& programFolder);

@@ -15,6 +15,9 @@ class BackupQueue;
 struct TrayHooks {
     // The folder of the program: lock, help file.
     QString programFolder;
+    // The job database: names the channel through which a second start reaches the running
+    // copy. Empty: the database in the program folder.
+    std::function<QString()> databasePath;
 
     // Start-up steps 4 to 7, in this order. A step that throws ends the program.
     std::function<void()> getConnectionString;
@@ -39,6 +42,12 @@ struct TrayHooks {
     // How long a missing notification area may take to appear (the desktop may start it after
     // the program) before the user is told that there is no icon.
     int trayGraceMs = 5000;
+
+    // Whether the desktop has a notification area; empty: ask the desktop.
+    std::function<bool()> notificationArea;
+
+    // How long a second start waits for a running copy that is still starting to answer.
+    int secondStartWaitMs = 10000;
 };
 
 } // namespace qv

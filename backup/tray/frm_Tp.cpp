@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -47,6 +49,8 @@ frm_Tp::frm_Tp(TrayHooks hooks, QWidget* parent)
 frm_Tp::~frm_Tp() {
     unload();
     RegisterUnloadHandler(QStringLiteral("frm_Tp"), {});
+    if (lock_.isLocked())
+        SetNotificationIconQuery({});
 }
 
 QIcon frm_Tp::programIcon() {
@@ -171,11 +175,18 @@ void frm_Tp::buildMenu() {
 
 frm_Tp::LoadResult frm_Tp::load() {
     if (!lock_.tryLock()) {
-        ui::showMessage(windowTitle() + QStringLiteral(" 已经在进行！"), QStringLiteral("提示"),
-                        ui::MessageIcon::Exclamation, ui::MessageButtons::Ok);
-        unload();
-        return LoadResult::AlreadyRunning;
+        // Without an icon the running copy opens its settings, and that is all the user wanted.
+        const InstanceChannel::Answer answer = askRunningCopy();
+        if (!lock_.isLocked()) {
+            if (answer != InstanceChannel::Answer::Opened)
+                ui::showMessage(windowTitle() + QStringLiteral(" 已经在进行！"),
+                                QStringLiteral("提示"), ui::MessageIcon::Exclamation,
+                                ui::MessageButtons::Ok);
+            unload();
+            return LoadResult::AlreadyRunning;
+        }
     }
+    SetNotificationIconQuery([this] { return hasNotificationIcon(); });
 
     SetHelpFile(QDir(hooks_.programFolder).filePath(QStringLiteral("Help.chm")));
     RegisterUnloadHandler(QStringLiteral("frm_Tp"), [this] { unload(); });
@@ -194,6 +205,7 @@ frm_Tp::LoadResult frm_Tp::load() {
         if (hooks_.writeProductInfo)
             hooks_.writeProductInfo();
         addNotificationIcon();
+        listenForSecondStarts();
         hide();
         Timer1->start(1000);
         ApplyWindowColours(this);
@@ -211,18 +223,65 @@ void frm_Tp::addNotificationIcon() {
     // The menu opens on the right button only; other clicks on the icon do nothing.
     trayIcon_->setContextMenu(mnu_File);
     trayIcon_->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (!notificationAreaAvailable())
         QTimer::singleShot(hooks_.trayGraceMs, this, &frm_Tp::checkNotificationArea);
 }
 
 void frm_Tp::checkNotificationArea() {
-    if (unloaded_ || QSystemTrayIcon::isSystemTrayAvailable())
+    if (unloaded_ || notificationAreaAvailable())
         return;
     // Without a notification area there is no icon and no menu. The backups still run, so the
-    // program stays, but the user must know why nothing appears.
-    ui::showMessage(QStringLiteral("桌面没有通知区域，无法显示 Quorvel 的图标和菜单。\n"
-                                   "备份仍按时在后台进行；结束桌面会话时程序随之退出。"),
-                    QStringLiteral("提示"), ui::MessageIcon::Information, ui::MessageButtons::Ok);
+    // program stays; the user must know why nothing appears and how to get in. The box waits for
+    // nothing: a login window opened meanwhile stays usable.
+    ui::showNotice(
+        QStringLiteral("桌面没有通知区域，无法显示 Quorvel 的图标和菜单。\n"
+                       "备份仍按时在后台进行。\n"
+                       "再次启动 Quorvel（从应用程序菜单或它的程序文件）即可打开备份设置；"
+                       "登录后可在主窗口的菜单“退出程序”结束程序。"),
+        QStringLiteral("提示"), ui::MessageIcon::Information);
+}
+
+bool frm_Tp::notificationAreaAvailable() const {
+    return hooks_.notificationArea ? hooks_.notificationArea()
+                                   : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool frm_Tp::hasNotificationIcon() const {
+    return !unloaded_ && trayIcon_ && trayIcon_->isVisible() && notificationAreaAvailable();
+}
+
+QString frm_Tp::databasePath() const {
+    if (hooks_.databasePath)
+        return hooks_.databasePath();
+    return QDir(hooks_.programFolder).filePath(QStringLiteral("QvBackupDatabase.mdb"));
+}
+
+InstanceChannel::Answer frm_Tp::askRunningCopy() {
+    // The running copy listens once its start-up is done; until then it is asked again, and a
+    // copy that went away meanwhile leaves the program folder to this one.
+    const InstanceChannel channel(databasePath());
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int left = int(qMax<qint64>(0, hooks_.secondStartWaitMs - waited.elapsed()));
+        const InstanceChannel::Answer answer = channel.ask(qBound(200, left, 3000));
+        if (answer != InstanceChannel::Answer::None || lock_.tryLock() ||
+            waited.elapsed() >= hooks_.secondStartWaitMs)
+            return answer;
+        QEventLoop pause;
+        QTimer::singleShot(100, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+}
+
+void frm_Tp::listenForSecondStarts() {
+    channel_ = new InstanceChannel(databasePath(), this);
+    connect(channel_, &InstanceChannel::openRequested, this, [this] {
+        if (hooks_.showLogin)
+            hooks_.showLogin();
+    });
+    // Without the channel a second start says the program is running, as it always did.
+    channel_->listen([this] { return hasNotificationIcon(); });
 }
 
 void frm_Tp::onTimer1() {
@@ -251,6 +310,8 @@ void frm_Tp::unload() {
         return;
     unloaded_ = true;
     Timer1->stop();
+    if (channel_)
+        channel_->close();
     if (trayIcon_)
         trayIcon_->hide();
 }

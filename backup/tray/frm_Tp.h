@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/tray/InstanceChannel.h"
 #include "backup/tray/InstanceLock.h"
 #include "backup/tray/TrayHooks.h"
 
@@ -49,6 +50,11 @@ public:
     QMenu* popupMenu() const { return mnu_File; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     QTimer* timer1() const { return Timer1; }
+    // The channel on which a second start reaches this copy (listening once start-up is done).
+    InstanceChannel* channel() const { return channel_; }
+
+    // True while the icon is up in a notification area the desktop has.
+    bool hasNotificationIcon() const;
 
     // The image of the notification icon.
     static QIcon programIcon();
@@ -78,6 +84,10 @@ private:
     void onExitSignal(int signal);
     void updateTip();
     void notifyFailure(const BackupRun& run);
+    QString databasePath() const;
+    bool notificationAreaAvailable() const;
+    InstanceChannel::Answer askRunningCopy();
+    void listenForSecondStarts();
 
     std::unique_ptr<Ui::frm_Tp> ui;
     TrayHooks hooks_;
@@ -86,6 +96,7 @@ private:
     QMenu* mnu_File = nullptr;
     QSystemTrayIcon* trayIcon_ = nullptr;
     ExitSignals* exitSignals_ = nullptr;
+    InstanceChannel* channel_ = nullptr;
     bool unloaded_ = false;
     FailureWatch* failures_ = nullptr;
     QList<QMetaObject::Connection> queueLinks_;

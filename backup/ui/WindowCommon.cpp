@@ -1,5 +1,7 @@
 #include "backup/ui/WindowCommon.h"
 
+#include "backup/ui/DesktopHandler.h"
+#include "backup/ui/frm_Help.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAbstractButton>
@@ -23,6 +25,14 @@ static void registerImages() {
     Q_UNUSED(done)
 }
 
+static void registerHelpPages() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(help);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
 namespace qv {
 
 qint16 ExitingFlag = 0;
@@ -38,7 +48,9 @@ const QColor kGridLines(255, 128, 0);
 
 QString helpFile;
 std::function<bool(const QUrl&)> helpOpener;
+QString helpPages;
 std::function<void()> programEnd;
+std::function<bool()> notificationIconQuery;
 
 QHash<QString, std::function<void()>>& unloadHandlers() {
     static QHash<QString, std::function<void()>> handlers;
@@ -206,6 +218,14 @@ void SetProgramEndHandler(std::function<void()> handler) {
     programEnd = std::move(handler);
 }
 
+bool HasNotificationIcon() {
+    return !notificationIconQuery || notificationIconQuery();
+}
+
+void SetNotificationIconQuery(std::function<bool()> query) {
+    notificationIconQuery = std::move(query);
+}
+
 void SetHelpFile(const QString& path) {
     helpFile = path;
 }
@@ -218,13 +238,38 @@ void SetHelpOpener(std::function<bool(const QUrl&)> opener) {
     helpOpener = std::move(opener);
 }
 
+void SetHelpPages(const QString& folder) {
+    helpPages = folder;
+}
+
+QString HelpPages() {
+    if (!helpPages.isEmpty())
+        return helpPages;
+    registerHelpPages();
+    return QStringLiteral(":/help");
+}
+
+QString HelpTopic(const QString& windowName) {
+    static const QHash<QString, QString> topics = {
+        {QStringLiteral("frm_Main"), QStringLiteral("jobs.html")},
+        {QStringLiteral("frm_Add"), QStringLiteral("jobs.html")},
+        {QStringLiteral("frm_Modify"), QStringLiteral("jobs.html")},
+        {QStringLiteral("frm_Enter"), QStringLiteral("password.html")},
+        {QStringLiteral("frm_pwdModify"), QStringLiteral("password.html")},
+    };
+    return topics.value(windowName, QStringLiteral("index.html"));
+}
+
 void ShowWindowHelp(const QString& windowName) {
-    Q_UNUSED(windowName) // one help file; the viewer opens it at its start page
     bool opened = false;
     if (!helpFile.isEmpty() && QFileInfo(helpFile).isFile()) {
         const QUrl url = QUrl::fromLocalFile(helpFile);
-        opened = helpOpener ? helpOpener(url) : QDesktopServices::openUrl(url);
+        // A desktop without a program for the file would take it and show nothing.
+        opened = helpOpener ? helpOpener(url)
+                            : DesktopHasHandler(helpFile) && QDesktopServices::openUrl(url);
     }
+    if (!opened)
+        opened = frm_Help::ShowTopic(HelpPages(), HelpTopic(windowName)) != nullptr;
     if (!opened)
         ui::showMessage(QStringLiteral("无法打开帮助文件！"), ApplicationTitle(),
                         ui::MessageIcon::NoIcon, ui::MessageButtons::Ok);

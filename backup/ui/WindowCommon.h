@@ -50,15 +50,31 @@ void RegisterUnloadHandler(const QString& windowName, std::function<void()> hand
 // quit (also when ExitProgram runs before the loop has started). Empty restores the default.
 void SetProgramEndHandler(std::function<void()> handler);
 
+// Whether the program shows its notification icon, as the tray host tells. Without one, the main
+// window offers its own way to end the program. Until a host says otherwise there is an icon.
+bool HasNotificationIcon();
+// Empty restores the default.
+void SetNotificationIconQuery(std::function<bool()> query);
+
 // The help file, set at start-up by the tray host.
 void SetHelpFile(const QString& path);
 QString HelpFile();
 
-// How the help file is opened; returns false when it could not be. The desktop's handler unless
-// replaced; an empty opener restores it.
+// How the help file is opened; returns false when it could not be. The desktop's handler, when
+// the desktop has one for the file's type, unless replaced; an empty opener restores it.
 void SetHelpOpener(std::function<bool(const QUrl&)> opener);
 
-// Opens the help for the named window; "无法打开帮助文件！" when that fails.
+// Where the program's own help window finds the pages the help file is built from: the pages
+// built into the program unless set; an empty text restores them.
+void SetHelpPages(const QString& folder);
+QString HelpPages();
+
+// The page of the help that tells about the named window.
+QString HelpTopic(const QString& windowName);
+
+// Opens the help for the named window: the help file with the desktop's handler, otherwise the
+// same pages in the program's own help window at that window's topic; "无法打开帮助文件！" when
+// neither can be opened.
 void ShowWindowHelp(const QString& windowName);
 
 } // namespace qv

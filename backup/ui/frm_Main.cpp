@@ -80,6 +80,8 @@ frm_Main::frm_Main(QWidget* parent)
     ui->Frame1->hide();
     ui->Frame1->installEventFilter(this);
     ui->MSHFlexGrid1->installEventFilter(this);
+    // Tab leaves the list for the buttons instead of walking its cells.
+    ui->MSHFlexGrid1->setTabKeyNavigation(false);
 
     connect(ui->Command1, &QPushButton::clicked, this, &frm_Main::Command1_Click);
     connect(ui->Command2, &QPushButton::clicked, this, &frm_Main::Command2_Click);
@@ -91,6 +93,7 @@ frm_Main::frm_Main(QWidget* parent)
     connect(ui->Help_About, &QAction::triggered, this, &frm_Main::Help_About_Click);
     connect(ui->Help_How, &QAction::triggered, this, &frm_Main::Help_How_Click);
     AddRecordsMenu();
+    AddExitProgramEntry();
 
     // The load: each step goes on whatever the one before did.
     SetTimer1Interval(1000);
@@ -139,6 +142,8 @@ void frm_Main::InitGrid() {
 }
 
 bool frm_Main::ShowList() {
+    // The selection stays on the job the user had picked, wherever the reload puts it.
+    const QString selected = model_->cell(currentRow(), qv::ColNumber);
     InitGrid();
     QString error;
     try {
@@ -152,7 +157,7 @@ bool frm_Main::ShowList() {
             } else {
                 SetTimer1Interval(1000);
                 model_->ShowJobs(Adodc1->fieldNames(), Adodc1->texts());
-                ui->MSHFlexGrid1->setCurrentIndex(model_->index(0, 0));
+                ui->MSHFlexGrid1->setCurrentIndex(model_->index(RowOfNumber(selected), 0));
             }
             return true;
         }
@@ -435,4 +440,28 @@ void frm_Main::RecordRun(const qv::BackupRun& run) {
         records && records->isVisible())
         records->Reload();
     Q_EMIT runRecorded(run);
+}
+
+void frm_Main::AddExitProgramEntry() {
+    ExitProgramEntry_ = ui->menubar->addAction(QStringLiteral("退出程序"));
+    ExitProgramEntry_->setObjectName(QStringLiteral("ExitProgram"));
+    ExitProgramEntry_->setVisible(!qv::HasNotificationIcon());
+    connect(ExitProgramEntry_, &QAction::triggered, this, [] { qv::ExitProgram(); });
+}
+
+void frm_Main::showEvent(QShowEvent* event) {
+    // The notification area may have come or gone since the window was last shown.
+    ExitProgramEntry_->setVisible(!qv::HasNotificationIcon());
+    QMainWindow::showEvent(event);
+}
+
+int frm_Main::RowOfNumber(const QString& number) const {
+    // Row 1 when the job is gone (or none was picked).
+    if (number.isEmpty())
+        return 0;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->cell(row, qv::ColNumber) == number)
+            return row;
+    }
+    return 0;
 }

@@ -75,6 +75,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Command1_Click();
@@ -99,10 +100,14 @@ private:
     int currentRow() const;
     void placeProgressFrame();
     void bindProgressFrame();
+    void AddExitProgramEntry();
+    int RowOfNumber(const QString& number) const;
 
     std::unique_ptr<Ui::frm_Main> ui;
     qv::JobGridModel* model_;
     qv::BackupQueue* queue_;
     qv::Scheduler* scheduler_;
     qv::ClockJump clock_;
+    // Offered only while the program has no notification icon, whose menu ends it otherwise.
+    QAction* ExitProgramEntry_ = nullptr;
 };

@@ -42,6 +42,8 @@ constexpr HResult kInvalidArgument = HResult(0x80070057u);
 constexpr HResult kRegistryReadFailed = HResult(0x80040150u);
 constexpr HResult kRegistrationFailed = HResult(0x80040201u);
 constexpr HResult kEntryPointMissing = HResult(0x8007007Fu);
+// The host cannot give the call what it needs (a window in a process without widgets).
+constexpr HResult kNotSupported = HResult(0x80070032u);
 inline bool succeeded(HResult hr) {
     return hr >= 0;
 }
@@ -91,8 +93,11 @@ protected:
 // On failure *object is null and the result says why; errorText, when given, receives a
 // description fit for a message.
 //
-// The class is looked up in the registry store (RegistryStore's default location, so
-// QV_REGISTRY_DIR points it elsewhere) under HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32.
+// The class is looked up in the registry store of the running program's folder (RegistryStore's
+// default; QV_REGISTRY_DIR points it elsewhere) under
+// HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32: a program only ever loads the components
+// registered for its own folder. A class that cannot be created is also reported on the
+// "qv.com" logging category (standard error), so a missing registration can be told apart.
 // Results: kClassNotRegistered (no entry), kRegistryReadFailed (the store cannot be read),
 // kLibraryNotFound (the registered file is missing), kErrorInLibrary (the file cannot be loaded or
 // exports no DllGetClassObject), kClassNotAvailable (the library does not serve the class),
@@ -110,8 +115,15 @@ int FreeUnusedLibraries();
 // Loads the library at path and calls its DllRegisterServer (or DllUnregisterServer), as the
 // registration tool does; tests use it with QV_REGISTRY_DIR pointing at a private folder.
 // kLibraryNotFound (no such file), kErrorInLibrary (not loadable), kEntryPointMissing, or the
-// entry point's own result; errorText, when given, receives a description on failure.
+// entry point's own result; errorText, when given, receives a description on failure, with what
+// the entry point left in the error information (the store file and the reason, say).
 HResult RegisterLibrary(const QString& path, bool unregister = false, QString* errorText = nullptr);
+
+// The description of a failure, handed from a callee to its caller on the same thread beside the
+// result code, as error objects do. SetErrorInfo replaces it; TakeErrorInfo returns it and
+// clears it.
+void SetErrorInfo(const QString& description);
+QString TakeErrorInfo();
 
 // The entry points every component library exports, with C linkage and default visibility
 // (the rest of a component library is hidden):

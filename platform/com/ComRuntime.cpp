@@ -5,14 +5,20 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <memory>
+#include <utility>
 
 namespace qv::com {
 
+Q_LOGGING_CATEGORY(lcCom, "qv.com")
+
 namespace {
+
+thread_local QString t_errorInfo;
 
 // Libraries loaded for CreateInstance, by their absolute path. They stay loaded until
 // FreeUnusedLibraries finds them unused: code of a library must not go while its objects live.
@@ -34,7 +40,17 @@ HResult fail(HResult hr, QString* errorText, const QString& text) {
 
 } // namespace
 
-HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object, QString* errorText) {
+void SetErrorInfo(const QString& description) {
+    t_errorInfo = description;
+}
+
+QString TakeErrorInfo() {
+    return std::exchange(t_errorInfo, QString());
+}
+
+namespace {
+
+HResult createInstance(const Guid& clsid, const Guid& iid, void** object, QString* errorText) {
     if (!object)
         return fail(kPointer, errorText, QStringLiteral("没有接收对象的位置"));
     *object = nullptr;
@@ -48,7 +64,8 @@ HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object, QStrin
                     QString(), &path);
     if (found.status == registry::Status::NotFound || (found.ok() && path.trimmed().isEmpty()))
         return fail(kClassNotRegistered, errorText,
-                    QStringLiteral("类 %1 没有注册").arg(classText));
+                    QStringLiteral("类 %1 没有注册（注册表文件“%2”）")
+                        .arg(classText, store.fileOf(registry::Root::ClassesRoot)));
     if (!found.ok())
         return fail(kRegistryReadFailed, errorText,
                     QStringLiteral("无法查找类 %1：%2").arg(classText, found.errorText));
@@ -101,6 +118,18 @@ HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object, QStrin
                         .arg(classText)
                         .arg(quint32(hr), 8, 16, QLatin1Char('0')));
     }
+    return hr;
+}
+
+} // namespace
+
+HResult CreateInstance(const Guid& clsid, const Guid& iid, void** object, QString* errorText) {
+    QString why;
+    const HResult hr = createInstance(clsid, iid, object, &why);
+    if (failed(hr))
+        qCWarning(lcCom).noquote() << why;
+    if (errorText && failed(hr))
+        *errorText = why;
     return hr;
 }
 

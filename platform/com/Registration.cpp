@@ -26,11 +26,14 @@ HResult RegisterLibrary(const QString& path, bool unregister, QString* errorText
             kEntryPointMissing,
             QStringLiteral("已加载“%1”，但找不到入口点 %2。").arg(absolute, QLatin1String(entry)));
     // The library stays loaded: a loaded library may be in use by objects of this process.
+    TakeErrorInfo();
     const HResult hr = call();
+    const QString why = TakeErrorInfo();
     if (failed(hr))
         return fail(hr, QStringLiteral("“%1”中的 %2 失败，返回代码 0x%3。")
-                            .arg(absolute, QLatin1String(entry))
-                            .arg(quint32(hr), 8, 16, QLatin1Char('0')));
+                                .arg(absolute, QLatin1String(entry))
+                                .arg(quint32(hr), 8, 16, QLatin1Char('0')) +
+                            (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     return hr;
 }
 

@@ -27,8 +27,19 @@ QString absolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The file itself, whatever links lead to it; the path as written when it does not exist.
+QString resolved(const QString& path) {
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.isEmpty() ? absolute(path) : real;
+}
+
 bool samePath(const std::optional<QString>& stored, const QString& path) {
-    return stored && absolute(*stored) == path;
+    return stored && resolved(*stored) == resolved(path);
+}
+
+// A library belongs to the program folder it lies in: it registers in that folder's store.
+RegistryStore storeOf(const QString& libraryPath) {
+    return RegistryStore::forProgramFolder(QFileInfo(resolved(libraryPath)).absolutePath());
 }
 
 HResult report(const registry::Result& result, QString* errorText) {
@@ -36,6 +47,7 @@ HResult report(const registry::Result& result, QString* errorText) {
         return kOk;
     if (errorText)
         *errorText = result.errorText;
+    SetErrorInfo(result.errorText);
     return kRegistrationFailed;
 }
 
@@ -62,13 +74,12 @@ HResult getClassObject(const ServerInfo& server, const Guid* clsid, const Guid* 
 }
 
 HResult registerServer(const ServerInfo& server, const QString& libraryPath, QString* errorText) {
-    if (libraryPath.isEmpty()) {
-        if (errorText)
-            *errorText = QStringLiteral("无法确定组件库的路径");
-        return kRegistrationFailed;
-    }
+    if (libraryPath.isEmpty())
+        return report(registry::Result::failure(registry::Status::Refused,
+                                                QStringLiteral("无法确定组件库的路径")),
+                      errorText);
     const QString path = absolute(libraryPath);
-    RegistryStore store;
+    RegistryStore store = storeOf(path);
     return report(
         store.edit(Root::ClassesRoot,
                    [&](RegistryTree& tree) {
@@ -96,7 +107,7 @@ HResult registerServer(const ServerInfo& server, const QString& libraryPath, QSt
 
 HResult unregisterServer(const ServerInfo& server, const QString& libraryPath, QString* errorText) {
     const QString path = absolute(libraryPath);
-    RegistryStore store;
+    RegistryStore store = storeOf(path);
     return report(
         store.edit(Root::ClassesRoot,
                    [&](RegistryTree& tree) {

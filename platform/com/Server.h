@@ -32,11 +32,15 @@ HResult getClassObject(const ServerInfo& server, const Guid* clsid, const Guid* 
 //   <progId>\CLSID                 (default) {clsid}
 //   TypeLib\{libid}\1.0            (default) libraryName
 //   TypeLib\{libid}\1.0\0\posix    (default) libraryPath
-// libraryPath is made absolute. kRegistrationFailed with errorText when the store refuses.
+// libraryPath is made absolute. The entries go to the store of the folder the library lies in
+// (through links: the real file's folder), so that the program of that folder finds them.
+// kRegistrationFailed with errorText, also left as error information (SetErrorInfo), when the
+// store refuses or is damaged.
 HResult registerServer(const ServerInfo& server, const QString& libraryPath,
                        QString* errorText = nullptr);
-// DllUnregisterServer: removes those keys where they name this library (another copy of the
-// library registered elsewhere keeps its entries). Ok when nothing was registered.
+// DllUnregisterServer: removes those keys where they name this library, by any path that leads
+// to the same file (another copy of the library keeps its entries). Ok when nothing was
+// registered.
 HResult unregisterServer(const ServerInfo& server, const QString& libraryPath,
                          QString* errorText = nullptr);
 

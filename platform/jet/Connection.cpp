@@ -2,6 +2,7 @@
 
 #include "platform/jet/ConnectionText.h"
 #include "platform/jet/EngineError.h"
+#include "platform/jet/FileAccess.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetSql.h"
 #include "platform/jet/KeyCache.h"
@@ -332,6 +333,9 @@ void Connection::setAllowZeroLength(const QString& table, const QString& column,
     const QString tab = quoteName(table);
     const QString refusal =
         quoteLiteral(QStringLiteral("字段“%1.%2”不能是零长度字符串。").arg(table, column));
+    // Nothing to change writes nothing: a file that may only be read passes a repeated change.
+    if (allowsZeroLength(table, column) == allow)
+        return;
 
     exec("BEGIN IMMEDIATE");
     try {
@@ -364,14 +368,15 @@ void Connection::setAllowZeroLength(const QString& table, const QString& column,
 void Connection::exportCopy(const QString& target) {
     if (mode_ != Mode::Exclusive)
         throw JetError(JetError::InUse, QStringLiteral("压缩数据库需要以独占方式打开。"));
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(target))
+    QString createError;
+    bool exists = false;
+    // Readable by nobody the database does not let read it, from the first byte on.
+    if (!createFileLike(target, file_, &createError, &exists)) {
+        if (exists)
             throw JetError(JetError::FileExists, QStringLiteral("文件“%1”已存在。").arg(target));
         throw JetError(JetError::FileSystem,
-                       QStringLiteral("无法创建文件“%1”：%2").arg(target, file.errorString()));
+                       QStringLiteral("无法创建文件“%1”：%2").arg(target, createError));
     }
-    file.close();
     // The copy keeps the salt and the key: the same password opens it, and the key cache stays
     // valid once the copy replaces the original.
     const QString key = keySpec_.isEmpty()
@@ -408,11 +413,21 @@ void Connection::rekey(const QString& newPassword) {
     if (keySpec_.isEmpty() || newPassword.isEmpty())
         throw JetError(JetError::Statement,
                        QStringLiteral("只能在两个密码都不为空时直接更改数据库密码。"));
-    const QString pragma = QStringLiteral("PRAGMA rekey = %1").arg(quoteLiteral(newPassword));
-    exec(pragma.toUtf8().constData());
-    // The salt stays; keep this connection's key current (and warm the cache for the next open).
+    // The salt stays. The raw key is derived (and cached) here, so the engine does not derive
+    // it a second time and the next open finds it.
     const QByteArray salt = readHeader(db_);
-    keySpec_ = "x'" + KeyCache::rawKey(newPassword, salt).toHex() + salt.toHex() + "'";
+    if (salt.size() != KeyCache::saltLength)
+        throw JetError(JetError::Damaged,
+                       QStringLiteral("数据库“%1”已损坏，无法读取。").arg(file_));
+    QByteArray spec = "x'" + KeyCache::rawKey(newPassword, salt).toHex() + salt.toHex() + "'";
+    const int rc = sqlite3_rekey(db_, spec.constData(), int(spec.size()));
+    if (rc != SQLITE_OK) {
+        spec.fill('\0');
+        fail(rc);
+    }
+    // The engine may report success for a change that never reached the file (a journal it
+    // could not create): callers check by opening the file afresh.
+    keySpec_ = spec;
 }
 
 } // namespace qv::jet

@@ -64,16 +64,19 @@ public:
 
     // The allow-zero-length property of a text column: when false, the column refuses the empty
     // text (NULL stays allowed). Changing it touches no row and runs in one transaction.
-    // Refusing empty texts fails while a row holds one.
+    // Refusing empty texts fails while a row holds one. Setting the state it already has writes
+    // nothing.
     bool allowsZeroLength(const QString& table, const QString& column);
     void setAllowZeroLength(const QString& table, const QString& column, bool allow);
 
     // Writes a compacted copy of the whole database into `target`, which must not exist, under
-    // the same password (the copy opens with the same connection text). A failure removes the
-    // partial copy. Needs Mode::Exclusive so that nothing changes under the copy.
+    // the same password (the copy opens with the same connection text) and with the database's
+    // permission bits. A failure removes the partial copy. Needs Mode::Exclusive so that nothing
+    // changes under the copy.
     void exportCopy(const QString& target);
 
-    // Changes the password in place (both passwords non-empty); Mode::Exclusive only.
+    // Changes the password in place (both passwords non-empty); Mode::Exclusive only. The engine
+    // does not always say when the change failed to reach the file: open it afresh to know.
     void rekey(const QString& newPassword);
 
     sqlite3* handle() const { return db_; }

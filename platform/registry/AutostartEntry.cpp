@@ -9,6 +9,28 @@
 
 namespace qv::registry {
 
+namespace {
+
+// The escapes of a desktop entry's string values.
+QString escapedString(const QString& text) {
+    QString escaped;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
 bool AutostartEntry::isAutostartValue(Root root, const QString& keyPath, const QString& name) {
     if (root != Root::CurrentUser && root != Root::LocalMachine)
         return false;
@@ -63,31 +85,28 @@ QString AutostartEntry::execValue(const QString& program) {
     }
     argument.replace(QLatin1Char('%'), QLatin1String("%%"));
     // String level, applied by the reader before the argument level.
-    QString escaped;
-    for (QChar c : argument) {
-        if (c == QLatin1Char('\\'))
-            escaped += QLatin1String("\\\\");
-        else if (c == QLatin1Char('\n'))
-            escaped += QLatin1String("\\n");
-        else if (c == QLatin1Char('\t'))
-            escaped += QLatin1String("\\t");
-        else if (c == QLatin1Char('\r'))
-            escaped += QLatin1String("\\r");
-        else
-            escaped += c;
-    }
+    return escapedString(argument);
+}
+
+QString AutostartEntry::tryExecValue(const QString& program) {
+    QString escaped = escapedString(program);
+    if (escaped.startsWith(QLatin1Char(' ')))
+        escaped.replace(0, 1, QStringLiteral("\\s"));
     return escaped;
 }
 
 QByteArray AutostartEntry::contents(const QString& program) {
+    // TryExec: an entry whose program is gone (a deleted folder, a removed package) is skipped
+    // by the desktop instead of failing at every log-in.
     QString text = QStringLiteral("[Desktop Entry]\n"
                                   "Type=Application\n"
                                   "Name=Quorvel\n"
                                   "Comment=定时文件备份\n"
-                                  "Exec=%1\n"
+                                  "TryExec=%1\n"
+                                  "Exec=%2\n"
                                   "Terminal=false\n"
                                   "X-GNOME-Autostart-enabled=true\n")
-                       .arg(execValue(program));
+                       .arg(tryExecValue(program), execValue(program));
     return text.toUtf8();
 }
 
@@ -114,6 +133,16 @@ Result AutostartEntry::remove(const QString& folder) {
     return Result::failure(
         Status::Refused,
         QStringLiteral("无法删除自动启动项“%1”：%2").arg(file.fileName(), file.errorString()));
+}
+
+Result AutostartEntry::removeIfMadeFrom(const QString& folder, const QString& storedValue) {
+    const QString program = programFor(storedValue);
+    QFile file(QDir(folder).filePath(fileName()));
+    if (program.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return Result::success();
+    const bool made = file.readAll() == contents(program);
+    file.close();
+    return made ? remove(folder) : Result::success();
 }
 
 } // namespace qv::registry

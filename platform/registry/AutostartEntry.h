@@ -23,11 +23,15 @@ public:
     static QString programFor(const QString& storedValue);
     // The Exec value of the entry: the program, quoted and escaped as desktop entries require.
     static QString execValue(const QString& program);
+    // The TryExec value: the program's path, with the escapes of a desktop entry's strings.
+    static QString tryExecValue(const QString& program);
     static QByteArray contents(const QString& program);
 
     // Writes (atomically) or removes the entry in folder.
     static Result write(const QString& folder, const QString& storedValue);
     static Result remove(const QString& folder);
+    // Removes the entry in folder only when it is the one write() makes for storedValue.
+    static Result removeIfMadeFrom(const QString& folder, const QString& storedValue);
 };
 
 } // namespace qv::registry

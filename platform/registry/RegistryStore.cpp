@@ -1,6 +1,7 @@
 #include "platform/registry/RegistryStore.h"
 
 #include "platform/registry/AutostartEntry.h"
+#include "platform/registry/ExecutableFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,18 +31,26 @@ Result noRoot() {
 
 } // namespace
 
-RegistryStore::RegistryStore()
-    : folder_(defaultFolder()), userAutostart_(defaultUserAutostartFolder()),
-      systemAutostart_(defaultSystemAutostartFolder()) {}
+RegistryStore::RegistryStore() : RegistryStore(forProgramFolder(executableFolder())) {}
 
 RegistryStore::RegistryStore(const QString& folder)
-    : folder_(folder), userAutostart_(defaultUserAutostartFolder()),
+    : machineFolder_(folder), userFolder_(folder), userAutostart_(defaultUserAutostartFolder()),
       systemAutostart_(defaultSystemAutostartFolder()) {}
 
-QString RegistryStore::defaultFolder() {
-    const QString dir = qEnvironmentVariable("QV_REGISTRY_DIR");
-    if (!dir.isEmpty())
-        return dir;
+RegistryStore RegistryStore::forProgramFolder(const QString& programFolder) {
+    const QString privateStore = qEnvironmentVariable("QV_REGISTRY_DIR");
+    if (!privateStore.isEmpty())
+        return RegistryStore(privateStore);
+    RegistryStore store(machineFolderFor(programFolder));
+    store.setUserFolder(defaultUserFolder());
+    return store;
+}
+
+QString RegistryStore::machineFolderFor(const QString& programFolder) {
+    return QDir(programFolder).filePath(QStringLiteral("registry"));
+}
+
+QString RegistryStore::defaultUserFolder() {
     return configHome() + QStringLiteral("/Quorvel/registry");
 }
 
@@ -68,12 +77,18 @@ QString RegistryStore::defaultSystemAutostartFolder() {
     return first + QStringLiteral("/autostart");
 }
 
-QString RegistryStore::fileOf(Root root) const {
-    return QDir(folder_).filePath(rootName(root) + QStringLiteral(".json"));
+QString RegistryStore::folderOf(Root root) const {
+    return root == Root::CurrentUser ? userFolder_ : machineFolder_;
 }
 
-QString RegistryStore::autostartFolderOf(Root root) const {
-    return root == Root::LocalMachine ? systemAutostart_ : userAutostart_;
+QString RegistryStore::fileOf(Root root) const {
+    return QDir(folderOf(root)).filePath(rootName(root) + QStringLiteral(".json"));
+}
+
+QStringList RegistryStore::autostartFoldersOf(Root root) const {
+    if (root == Root::LocalMachine)
+        return {systemAutostart_, userAutostart_};
+    return {userAutostart_};
 }
 
 Result RegistryStore::load(Root root, RegistryTree* tree) const {
@@ -110,16 +125,35 @@ Result RegistryStore::read(Root root, RegistryTree* tree) const {
 }
 
 Result RegistryStore::edit(Root root, const std::function<bool(RegistryTree&)>& change) {
-    if (!QDir().mkpath(folder_))
+    const QString folder = folderOf(root);
+    const QString file = fileOf(root);
+    const auto refused = [&file](const QString& why) {
         return Result::failure(Status::Refused,
-                               QStringLiteral("无法创建注册表文件夹“%1”").arg(folder_));
-    QLockFile lock(QDir(folder_).filePath(QStringLiteral(".lock")));
+                               QStringLiteral("无法写入注册表文件“%1”：%2").arg(file, why));
+    };
+    if (!QDir().mkpath(folder)) {
+        // The usual reason: a folder above it that this user may not write.
+        QFileInfo above(folder);
+        while (!above.exists() && !above.isRoot() &&
+               above.absolutePath() != above.absoluteFilePath())
+            above.setFile(above.absolutePath());
+        if (above.isDir() && !above.isWritable())
+            return refused(QStringLiteral("无法创建文件夹“%1”：没有写入文件夹“%2”的权限")
+                               .arg(folder, above.absoluteFilePath()));
+        return refused(QStringLiteral("无法创建文件夹“%1”").arg(folder));
+    }
+    QLockFile lock(QDir(folder).filePath(QStringLiteral(".lock")));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
-        return Result::failure(Status::Refused,
-                               lock.error() == QLockFile::LockFailedError
-                                   ? QStringLiteral("注册表正被另一进程使用")
-                                   : QStringLiteral("无法锁定注册表文件夹“%1”").arg(folder_));
+    if (!lock.tryLock(kLockWaitMs)) {
+        switch (lock.error()) {
+        case QLockFile::LockFailedError:
+            return refused(QStringLiteral("注册表正被另一进程使用"));
+        case QLockFile::PermissionError:
+            return refused(QStringLiteral("没有写入文件夹“%1”的权限").arg(folder));
+        default:
+            return refused(QStringLiteral("无法锁定文件夹“%1”").arg(folder));
+        }
+    }
     RegistryTree tree;
     Result loaded = load(root, &tree);
     if (!loaded.ok())
@@ -145,33 +179,54 @@ Result RegistryStore::value(Root root, const QString& keyPath, const QString& na
 
 Result RegistryStore::setValue(Root root, const QString& keyPath, const QString& name,
                                const QString& data) {
-    const bool autostart = AutostartEntry::isAutostartValue(root, keyPath, name);
-    if (autostart) {
-        // The desktop entry first: a refused entry leaves the stored value as it was.
-        Result entry = AutostartEntry::write(autostartFolderOf(root), data);
-        if (!entry.ok())
-            return entry;
-    }
-    Result stored = edit(root, [&](RegistryTree& tree) {
+    const auto store = [&](RegistryTree& tree) {
         tree.setValue(keyPath, name, data);
         return true;
-    });
-    if (!stored.ok() && autostart) {
+    };
+    if (!AutostartEntry::isAutostartValue(root, keyPath, name))
+        return edit(root, store);
+
+    // A store that refuses the value must not leave an entry behind on the desktop (nor touch
+    // one that is there), so it is asked first.
+    Result writable = edit(root, [](RegistryTree&) { return false; });
+    if (!writable.ok())
+        return writable;
+    Result entry;
+    QString folder;
+    for (const QString& candidate : autostartFoldersOf(root)) {
+        entry = AutostartEntry::write(candidate, data);
+        if (entry.ok()) {
+            folder = candidate;
+            break;
+        }
+    }
+    if (!entry.ok())
+        return entry;
+    Result stored = edit(root, store);
+    if (!stored.ok()) {
         // Put the desktop back in line with what the store still holds.
         QString previous;
         if (value(root, keyPath, name, &previous).ok())
-            AutostartEntry::write(autostartFolderOf(root), previous);
+            AutostartEntry::write(folder, previous);
         else
-            AutostartEntry::remove(autostartFolderOf(root));
+            AutostartEntry::remove(folder);
     }
     return stored;
 }
 
 Result RegistryStore::deleteValue(Root root, const QString& keyPath, const QString& name) {
     if (AutostartEntry::isAutostartValue(root, keyPath, name)) {
-        Result entry = AutostartEntry::remove(autostartFolderOf(root));
-        if (!entry.ok())
-            return entry;
+        Result writable = edit(root, [](RegistryTree&) { return false; });
+        if (!writable.ok())
+            return writable;
+        QString stored;
+        if (value(root, keyPath, name, &stored).ok()) {
+            for (const QString& folder : autostartFoldersOf(root)) {
+                Result entry = AutostartEntry::removeIfMadeFrom(folder, stored);
+                if (!entry.ok())
+                    return entry;
+            }
+        }
     }
     bool existed = false;
     Result stored = edit(root, [&](RegistryTree& tree) {

@@ -4,6 +4,7 @@
 #include "platform/registry/RegistryTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -12,9 +13,17 @@ namespace qv::registry {
 // The registry: string values in keys below the predefined root keys, kept in files, one file
 // per root (<folder>/HKEY_LOCAL_MACHINE.json and so on).
 //
-// Where it lives is a property of the store. A default-constructed store uses
-//   $QV_REGISTRY_DIR when set, else $XDG_CONFIG_HOME/Quorvel/registry (~/.config when unset).
-// Tests and tools point a store at a private folder (constructor or setFolder, or the variable).
+// Where the roots live is a property of the store:
+//   machine-wide roots (HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_USERS, HKEY_CURRENT_CONFIG):
+//       <program folder>/registry, so that a build or an installation carries its own component
+//       registrations and two program folders never see each other's. The program folder is the
+//       running executable's, or the one given to forProgramFolder (a component library
+//       registers itself in its own folder).
+//   HKEY_CURRENT_USER: $XDG_CONFIG_HOME/Quorvel/registry (~/.config when unset).
+// $QV_REGISTRY_DIR, when set, holds every root (a private registry for tests and tools); so does
+// the folder given to the one-folder constructor or setFolder.
+// A store folder the user may not write refuses writes (Refused), as a registry does for a user
+// without administrator rights.
 //
 // Every call reads the file afresh and every change is written whole to a temporary file that
 // then replaces the store file (rename), under a lock file, so a crash or a second process never
@@ -28,12 +37,15 @@ namespace qv::registry {
 //             the lock): nothing changed. The classic registry callers let this pass unnoticed.
 //   Corrupt   the store file exists but is not a store: nothing changed and the file is left
 //             alone for inspection. This is a failure inside the store ("注册表文件损坏！").
+// Failure texts name the store file and the reason.
 //
-// Autostart: setting the value "Backup" under SOFTWARE\Microsoft\Windows\CurrentVersion\Run of
-// HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE also writes an XDG autostart entry (AutostartEntry) into
-// userAutostartFolder() or systemAutostartFolder(); deleting the value removes the entry. The
-// entry is written first: when the desktop folder refuses it, the value is not stored either
-// (Refused), so store and desktop always agree. Defaults:
+// Autostart: the value "Backup" under SOFTWARE\Microsoft\Windows\CurrentVersion\Run also makes
+// the desktop start the program, through an XDG autostart entry (AutostartEntry). For
+// HKEY_LOCAL_MACHINE the entry goes to systemAutostartFolder() where it may be written there,
+// otherwise to userAutostartFolder(); for HKEY_CURRENT_USER always to the user's folder. The
+// value is stored only when its entry could be written, so store and desktop agree; deleting the
+// value removes the entry that it made (an entry of the same name that says something else is
+// left alone). Defaults:
 //   user:   $QV_AUTOSTART_DIR, else <QV_REGISTRY_DIR>/autostart when that variable is set (a
 //           private registry never starts anything on the real desktop), else
 //           $XDG_CONFIG_HOME/autostart.
@@ -45,21 +57,32 @@ namespace qv::registry {
 // default value. Values are Unicode text.
 class RegistryStore {
 public:
+    // The running program's store.
     RegistryStore();
+    // Every root in one folder.
     explicit RegistryStore(const QString& folder);
+    // The store of the program that lives in programFolder.
+    static RegistryStore forProgramFolder(const QString& programFolder);
 
-    QString folder() const { return folder_; }
-    void setFolder(const QString& folder) { folder_ = folder; }
+    QString machineFolder() const { return machineFolder_; }
+    void setMachineFolder(const QString& folder) { machineFolder_ = folder; }
+    QString userFolder() const { return userFolder_; }
+    void setUserFolder(const QString& folder) { userFolder_ = folder; }
+    // Every root in one folder.
+    void setFolder(const QString& folder) { machineFolder_ = userFolder_ = folder; }
     QString userAutostartFolder() const { return userAutostart_; }
     void setUserAutostartFolder(const QString& folder) { userAutostart_ = folder; }
     QString systemAutostartFolder() const { return systemAutostart_; }
     void setSystemAutostartFolder(const QString& folder) { systemAutostart_ = folder; }
 
-    static QString defaultFolder();
+    // The folder of the machine-wide roots for a program folder (without the override).
+    static QString machineFolderFor(const QString& programFolder);
+    static QString defaultUserFolder();
     static QString defaultUserAutostartFolder();
     static QString defaultSystemAutostartFolder();
 
-    // The file that holds root's keys.
+    // The folder and the file that hold root's keys.
+    QString folderOf(Root root) const;
     QString fileOf(Root root) const;
 
     // Reads a value into *data (left alone unless Ok).
@@ -83,16 +106,20 @@ public:
     // The whole root, for listing.
     Result read(Root root, RegistryTree* tree) const;
     // Several changes under one root in one write: change edits the tree and returns true to
-    // store it, false to leave the store as it was (the result is then Ok, nothing written).
-    // The autostart side is not applied here: use setValue/deleteValue for the Run value.
+    // store it, false to leave the store as it was (the result is then Ok, nothing written, but
+    // a store that could not be written or read is still reported). The autostart side is not
+    // applied here: use setValue/deleteValue for the Run value.
     Result edit(Root root, const std::function<bool(RegistryTree&)>& change);
+
+    // The autostart folders for root's Run value, in the order they are tried.
+    QStringList autostartFoldersOf(Root root) const;
 
 private:
     Result load(Root root, RegistryTree* tree) const;
     Result save(Root root, const RegistryTree& tree);
-    QString autostartFolderOf(Root root) const;
 
-    QString folder_;
+    QString machineFolder_;
+    QString userFolder_;
     QString userAutostart_;
     QString systemAutostart_;
 };

@@ -49,7 +49,7 @@ public:
     // Shows a box that nothing waits for (always with an OK button) and returns at once. While a
     // notice shown under the same non-empty key is still open, no second one opens. A service
     // that can't show one without waiting shows a box (the default).
-    virtual void notice(const MessageBoxRequest& request, const QString& key);
+    virtual void notice(const MessageBoxRequest& request, const QString& key = QString());
 };
 
 // The service in use: the Qt implementation unless another has been installed.

@@ -13,7 +13,7 @@ public:
     int message(const MessageBoxRequest& request) override;
     QString fileDialog(const FileDialogRequest& request) override;
     // Logged like a box (the same line); as it is answered at once, none stays open.
-    void notice(const MessageBoxRequest& request, const QString& key) override;
+    void notice(const MessageBoxRequest& request, const QString& key = QString()) override;
 
     // The line written for a box: title, icon name and text, tab-separated, line breaks as "\n".
     static QString line(const MessageBoxRequest& request);

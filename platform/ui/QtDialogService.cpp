@@ -1,5 +1,7 @@
 #include "platform/ui/QtDialogService.h"
 
+#include "platform/ui/WidgetHost.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -66,6 +68,8 @@ int toResult(int qtButton) {
 } // namespace
 
 int QtDialogService::message(const MessageBoxRequest& request) {
+    if (!widgetsAvailable())
+        return ResultNone;
     QMessageBox box(toQtIcon(request.icon), request.title, request.text,
                     toQtButtons(request.buttons), QApplication::activeWindow());
     // A box closed with its title-bar button counts as the dismissing button.
@@ -75,6 +79,8 @@ int QtDialogService::message(const MessageBoxRequest& request) {
 }
 
 void QtDialogService::notice(const MessageBoxRequest& request, const QString& key) {
+    if (!widgetsAvailable())
+        return;
     if (!key.isEmpty()) {
         const QPointer<QMessageBox> open = openNotices_.value(key);
         if (open)
@@ -92,6 +98,8 @@ void QtDialogService::notice(const MessageBoxRequest& request, const QString& ke
 }
 
 QString QtDialogService::fileDialog(const FileDialogRequest& request) {
+    if (!widgetsAvailable())
+        return {};
     QWidget* owner = QApplication::activeWindow();
     QString start = request.directory;
     if (!request.fileName.isEmpty())

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the real Backup, copied into a fresh program folder with its own registry, under
 # Xvfb with trayer as the notification area, driven with xdotool.
-#   run 1: leftover tempData.mdb (compaction message, still starts), icon appears, right click
+#   run 1: a tempData.mdb left by an interrupted compaction is removed and the database compacted
+#          without a message, the database keeps its mode 0600, icon appears, right click
 #          opens the menu, left click opens nothing, a second start is refused and leaves one
 #          icon, the shipped database is upgraded to 2.2, after about a minute both jobs have
 #          run with no window ever shown, then "退出" removes the icon and ends the program.
@@ -19,8 +20,12 @@ sql "insert into Table_Files(文件名,路径,备份文件名,备份路径,备�
      values('notes.txt','$work/src/notes.txt','notes.txt','$work/dst/stamped/notes.txt',1,0);" \
     >/dev/null
 [[ "$(sql 'select count(*) from Table_Files;')" == 2 ]] || fail "could not add the two jobs"
-# A compaction file left over from an earlier run.
-echo "left over" >"$prog/tempData.mdb"
+# Room for the compaction to give back, and the half-written copy of a compaction that was killed.
+sql "create table padding(x); insert into padding values(randomblob(200000)); drop table padding;" \
+    >/dev/null
+chmod 0600 "$prog/QvBackupDatabase.mdb"
+size_before=$(stat -c %s "$prog/QvBackupDatabase.mdb")
+head -c 4096 "$prog/QvBackupDatabase.mdb" >"$prog/tempData.mdb"
 
 # --- the desktop ----------------------------------------------------------------------------
 e2e_desktop
@@ -35,8 +40,16 @@ wait_for 60 has_icon || fail "the icon did not appear"
 log "icon is up"
 [[ "$(icon_count)" == 1 ]] || fail "expected one icon, found $(icon_count)"
 
-grep -q -P '^Quorvel\tcritical\t.+' "$work/dialogs.log" ||
-    fail "no compaction message for the leftover tempData.mdb"
+! grep -q -P '^Quorvel\tcritical\t' "$work/dialogs.log" 2>/dev/null ||
+    fail "a compaction message was shown: $(cat "$work/dialogs.log")"
+[[ ! -e "$prog/tempData.mdb" && ! -e "$prog/tempData.mdb-journal" ]] ||
+    fail "the leftover tempData.mdb is still there"
+size_after=$(stat -c %s "$prog/QvBackupDatabase.mdb")
+((size_after < size_before - 100000)) ||
+    fail "the database was not compacted ($size_before -> $size_after bytes)"
+[[ "$(stat -c %a "$prog/QvBackupDatabase.mdb")" == 600 ]] ||
+    fail "the database's mode changed to $(stat -c %a "$prog/QvBackupDatabase.mdb")"
+log "leftover removed, database compacted ($size_before -> $size_after bytes)"
 [[ "$(sql 'select count(*) from backup_rjbb;')" -ge 1 ]] || fail "no version table after start-up"
 sql 'select * from backup_rjbb;' | grep -q -F '2.2' || fail "database not upgraded to 2.2"
 log "database upgraded: $(sql 'select * from backup_rjbb;' | tr '\n' ' ')"

@@ -85,8 +85,10 @@ e2e_desktop() {
     trayer --edge top --align right --widthtype pixel --width 200 --height 32 --SetDockType true \
         --expand false >"$work/trayer.out" 2>&1 &
     pids+=($!)
-    for _ in $(seq 50); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
-    sleep 0.5
+    # On a loaded machine (cases run side by side) trayer may take seconds to come up.
+    for _ in $(seq 300); do xdotool search --class trayer >/dev/null 2>&1 && break; sleep 0.1; done
+    xdotool search --class trayer >/dev/null 2>&1 || fail "trayer did not start"
+    sleep 1
 }
 
 # Windows of the program that are on screen: the icon, and a menu while it is open.

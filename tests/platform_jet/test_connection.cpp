@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace qv::jet;
 using qv::test::TempFolder;
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void allowZeroLength();
     void refusingZeroLengthRollsBackWhenRowsHoldIt();
     void createRefusesExistingFile();
+    void newDatabaseIsPrivate();
 };
 
 void ConnectionTest::badFiles_data() {
@@ -356,6 +358,8 @@ void ConnectionTest::changePassword() {
     const QString path = dir.file("db.mdb");
     qv::test::makeJobDatabase(path);
     Database::changePassword(path, pwd, "新密码 1");
+    // Another program that knows the password reads the file as the engine derives keys.
+    QCOMPARE(RawConnection(path, "新密码 1").exec("select count(*) from Table_Files"), SQLITE_OK);
     QCOMPARE(failureOf([&] { Connection::openFile(path, pwd); }), JetError::WrongPassword);
     Connection c = Connection::openFile(path, "新密码 1");
     QCOMPARE(c.value("select [ID] from Table_System").toString(), QStringLiteral("555"));
@@ -378,6 +382,7 @@ void ConnectionTest::changePasswordToAndFromEmpty() {
         QStringLiteral("555"));
     Database::changePassword(path, QString(), "abc");
     QVERIFY(!qv::test::readAll(path).startsWith("SQLite format 3"));
+    QCOMPARE(RawConnection(path, "abc").exec("select count(*) from Table_Files"), SQLITE_OK);
     QCOMPARE(failureOf([&] { Connection::openFile(path, QString()); }), JetError::WrongPassword);
     QCOMPARE(Connection::openFile(path, "abc").value("select [ID] from Table_System").toString(),
              QStringLiteral("555"));
@@ -449,6 +454,17 @@ void ConnectionTest::createRefusesExistingFile() {
     QCOMPARE(failureOf([&] { Database::create(dir.file("bad.mdb"), pwd, "create tabel x"); }),
              JetError::Statement);
     QVERIFY(!QFile::exists(dir.file("bad.mdb")));
+}
+
+// Whatever the umask, a new database is the owner's alone.
+void ConnectionTest::newDatabaseIsPrivate() {
+    TempFolder dir;
+    const mode_t saved = ::umask(0);
+    Database::create(dir.file("new.mdb"), pwd, "create table t(x);");
+    ::umask(saved);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(dir.file("new.mdb")).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
 }
 
 QTEST_GUILESS_MAIN(ConnectionTest)

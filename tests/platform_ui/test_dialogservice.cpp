@@ -5,6 +5,7 @@
 #include "platform/ui/QtDialogService.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <QtTest>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void noticeScopeTurnsBoxesIntoNotices_data();
     void noticeScopeTurnsBoxesIntoNotices();
     void qtNoticeDoesNotWaitAndStandsOncePerKey();
+    void noticeWaitsForNothing();
 };
 
 void DialogServiceTest::classicFilter_data() {
@@ -164,6 +166,36 @@ void DialogServiceTest::qtNoticeDoesNotWaitAndStandsOncePerKey() {
         if (qobject_cast<QMessageBox*>(w))
             delete w;
     }
+}
+
+void DialogServiceTest::noticeWaitsForNothing() {
+    // On screen: the call returns while the box stands, and another window still takes input.
+    QtDialogService real;
+    real.notice({"备份仍按时在后台进行。", "提示", MessageIcon::Information, MessageButtons::Ok});
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
+    }
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("备份仍按时在后台进行。"));
+    QCOMPARE(box->windowTitle(), QString("提示"));
+    QCOMPARE(box->windowModality(), Qt::NonModal);
+    QVERIFY(!QApplication::activeModalWidget());
+    QLineEdit other;
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QTest::keyClicks(&other, "abc");
+    QCOMPARE(other.text(), QString("abc"));
+    QPointer<QMessageBox> guard(box);
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+
+    // A double records it like a box.
+    qv::test::FakeDialogService fake;
+    showNotice("n", "提示", MessageIcon::Information);
+    QCOMPARE(fake.texts(), QStringList({"n"}));
 }
 
 QTEST_MAIN(DialogServiceTest)

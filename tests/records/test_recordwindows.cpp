@@ -146,10 +146,13 @@ private Q_SLOTS:
         main.show();
         // After the window's own menu entries.
         const QList<QAction*> entries = main.menuBar()->actions();
-        QCOMPARE(entries.last()->objectName(), QString("RunRecords"));
-        QCOMPARE(entries.last()->text(), QString("备份记录"));
+        auto* records_entry = main.findChild<QAction*>("RunRecords");
+        QVERIFY(records_entry);
+        QCOMPARE(records_entry->text(), QString("备份记录"));
         QCOMPARE(entries.first()->objectName(), QString("ModifySecrt"));
-        entries.last()->trigger();
+        QVERIFY(entries.indexOf(main.findChild<QMenu*>("Help")->menuAction()) <
+                entries.indexOf(records_entry));
+        records_entry->trigger();
 
         auto* records = main.findChild<frm_Records*>("frm_Records");
         QVERIFY(records && records->isVisible());
@@ -176,7 +179,7 @@ private Q_SLOTS:
         records->ShowJob(std::nullopt);
         QCOMPARE(view->model()->rowCount(), 4);
         // The menu again brings the same window back.
-        entries.last()->trigger();
+        records_entry->trigger();
         QCOMPARE(main.findChildren<frm_Records*>().size(), 1);
         QVERIFY(dialogs.shown.isEmpty());
     }

@@ -1,4 +1,5 @@
 #include "TempFolder.h"
+#include "WithoutPermissionOverride.h"
 #include "platform/registry/AutostartEntry.h"
 #include "platform/registry/RegistryStore.h"
 
@@ -30,12 +31,16 @@ private Q_SLOTS:
     void corruptFile_data();
     void corruptFile();
     void noTemporaryFilesLeft();
+    void defaultLocations_data();
     void defaultLocations();
+    void rootsFollowProgramFolderAndUser_data();
+    void rootsFollowProgramFolderAndUser();
 
     void autostartEntryFollowsValue_data();
     void autostartEntryFollowsValue();
     void autostartOnlyForTheRunValue();
     void refusedAutostartKeepsValueOut();
+    void deleteRemovesOnlyTheEntryItMade();
     void execQuoting_data();
     void execQuoting();
     void programMapping();
@@ -237,28 +242,142 @@ void RegistryStoreTest::noTemporaryFilesLeft() {
              QStringList{"HKEY_CURRENT_USER.json"});
 }
 
+void RegistryStoreTest::defaultLocations_data() {
+    // "@": the test's folder. Program folder "@/prog".
+    QTest::addColumn<QString>("privateStore"); // QV_REGISTRY_DIR, empty: unset
+    QTest::addColumn<QString>("machine");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("userAutostart");
+    QTest::addColumn<QString>("systemAutostart");
+    QTest::newRow("machine roots with the program folder, current user with the user")
+        << ""
+        << "@/prog/registry"
+        << "@/config/Quorvel/registry"
+        << "@/config/autostart"
+        << "@/xdg/autostart";
+    QTest::newRow("a private registry holds every root and its own autostart folders")
+        << "@/private"
+        << "@/private"
+        << "@/private"
+        << "@/private/autostart"
+        << "@/private/autostart-system";
+}
+
 void RegistryStoreTest::defaultLocations() {
-    const QByteArray savedStore = qgetenv("QV_REGISTRY_DIR");
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("QV_REGISTRY_DIR", temp_->file("private").toUtf8());
-    RegistryStore chosen;
-    QCOMPARE(chosen.folder(), temp_->file("private"));
-    // A private registry keeps its autostart entries private too.
-    QCOMPARE(chosen.userAutostartFolder(), temp_->file("private/autostart"));
-    QCOMPARE(chosen.systemAutostartFolder(), temp_->file("private/autostart-system"));
-    qunsetenv("QV_REGISTRY_DIR");
-    qputenv("XDG_CONFIG_HOME", temp_->file("config").toUtf8());
-    RegistryStore user;
-    QCOMPARE(user.folder(), temp_->file("config/Quorvel/registry"));
-    QCOMPARE(user.userAutostartFolder(), temp_->file("config/autostart"));
-    if (savedStore.isNull())
+    QFETCH(QString, privateStore);
+    QFETCH(QString, machine);
+    QFETCH(QString, user);
+    QFETCH(QString, userAutostart);
+    QFETCH(QString, systemAutostart);
+    const QString at = temp_->path();
+    const char* const names[] = {"QV_REGISTRY_DIR", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                                 "QV_AUTOSTART_DIR", "QV_SYSTEM_AUTOSTART_DIR"};
+    QList<QPair<QByteArray, bool>> saved;
+    for (const char* name : names)
+        saved.append({qgetenv(name), qEnvironmentVariableIsSet(name)});
+    qunsetenv("QV_AUTOSTART_DIR");
+    qunsetenv("QV_SYSTEM_AUTOSTART_DIR");
+    qputenv("XDG_CONFIG_HOME", (at + "/config").toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (at + "/xdg:/etc/xdg").toUtf8());
+    if (privateStore.isEmpty())
         qunsetenv("QV_REGISTRY_DIR");
     else
-        qputenv("QV_REGISTRY_DIR", savedStore);
-    if (savedConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", savedConfig);
+        qputenv("QV_REGISTRY_DIR", QString(privateStore).replace("@", at).toUtf8());
+
+    const RegistryStore s = RegistryStore::forProgramFolder(at + "/prog");
+    for (Root root : {Root::LocalMachine, Root::ClassesRoot, Root::Users, Root::CurrentConfig})
+        QCOMPARE(s.fileOf(root), machine.replace("@", at) + "/" + rootName(root) + ".json");
+    QCOMPARE(s.fileOf(Root::CurrentUser), user.replace("@", at) + "/HKEY_CURRENT_USER.json");
+    QCOMPARE(s.userAutostartFolder(), userAutostart.replace("@", at));
+    QCOMPARE(s.systemAutostartFolder(), systemAutostart.replace("@", at));
+    // The program's own store is the one of the executable's folder.
+    if (privateStore.isEmpty())
+        QCOMPARE(RegistryStore().machineFolder(),
+                 QCoreApplication::applicationDirPath() + "/registry");
+
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        if (saved[i].second)
+            qputenv(names[i], saved[i].first);
+        else
+            qunsetenv(names[i]);
+    }
+}
+
+void RegistryStoreTest::rootsFollowProgramFolderAndUser_data() {
+    // Writable or not for this process, with the right to pass over permissions dropped, as a
+    // normal user meets them: an installed program folder is not writable, a portable one is;
+    // the system-wide autostart folder is writable for root only.
+    QTest::addColumn<bool>("programFolderWritable");
+    QTest::addColumn<bool>("systemAutostartWritable");
+    QTest::addColumn<bool>("machineRootsWritten"); // HKEY_LOCAL_MACHINE and HKEY_CLASSES_ROOT
+    QTest::addColumn<QString>("entryIn");          // "system", "user" or "" (no entry)
+    QTest::newRow("portable folder, normal user: the user's autostart entry")
+        << true << false << true << "user";
+    QTest::newRow("portable folder, root: the system-wide autostart entry")
+        << true << true << true << "system";
+    QTest::newRow("installed folder, normal user: machine roots refuse, no entry")
+        << false << false << false << "";
+    QTest::newRow("read-only folder, system folder writable: machine roots refuse, no entry")
+        << false << true << false << "";
+}
+
+void RegistryStoreTest::rootsFollowProgramFolderAndUser() {
+    QFETCH(bool, programFolderWritable);
+    QFETCH(bool, systemAutostartWritable);
+    QFETCH(bool, machineRootsWritten);
+    QFETCH(QString, entryIn);
+    const QString program = temp_->file("prog");
+    const QString system = temp_->file("xdg/autostart");
+    const QString user = temp_->file("home/.config/autostart");
+    QVERIFY(QDir().mkpath(program) && QDir().mkpath(system));
+    // The program itself, so that the entry names it.
+    const QString backup = temp_->write("prog/Backup", "#!/bin/sh\n");
+    QFile::setPermissions(backup, QFile::permissions(backup) | QFile::ExeOwner);
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                          QFile::ReadOther | QFile::ExeOther;
+    const auto writable = readOnly | QFile::WriteOwner;
+    QFile::setPermissions(program, programFolderWritable ? writable : readOnly);
+    QFile::setPermissions(system, systemAutostartWritable ? writable : readOnly);
+
+    RegistryStore s = RegistryStore::forProgramFolder(program);
+    s.setMachineFolder(RegistryStore::machineFolderFor(program)); // whatever the environment
+    s.setUserFolder(temp_->file("home/.config/Quorvel/registry"));
+    s.setSystemAutostartFolder(system);
+    s.setUserAutostartFolder(user);
+    {
+        qv::test::WithoutPermissionOverride asUser;
+        QVERIFY(asUser.active());
+        const Result info = s.setValue(Root::LocalMachine, kInfo, "SetupDir", program);
+        const Result run = s.setValue(Root::LocalMachine, kRun, "Backup", program + "/Backup.exe");
+        const Result clsid = s.setValue(Root::ClassesRoot, "CLSID\\{X}\\InprocServer32", "", "/l");
+        const Result mine = s.setValue(Root::CurrentUser, kInfo, "Seen", "1");
+        QVERIFY2(mine.ok(), qPrintable(mine.errorText));
+        if (machineRootsWritten) {
+            QVERIFY2(info.ok() && run.ok() && clsid.ok(), qPrintable(run.errorText));
+        } else {
+            for (const Result& r : {info, run, clsid}) {
+                QCOMPARE(r.status, Status::Refused);
+                QVERIFY2(r.errorText.contains(program + "/registry/"), qPrintable(r.errorText));
+            }
+        }
+    }
+    QFile::setPermissions(program, writable);
+    QFile::setPermissions(system, writable);
+
+    QCOMPARE(QFile::exists(program + "/registry/HKEY_LOCAL_MACHINE.json"), machineRootsWritten);
+    QCOMPARE(QFile::exists(program + "/registry/HKEY_CLASSES_ROOT.json"), machineRootsWritten);
+    QVERIFY(QFile::exists(temp_->file("home/.config/Quorvel/registry/HKEY_CURRENT_USER.json")));
+    QVERIFY(!QFile::exists(program + "/registry/HKEY_CURRENT_USER.json"));
+    const QString name = "/" + AutostartEntry::fileName();
+    QCOMPARE(QFile::exists(system + name), entryIn == "system");
+    QCOMPARE(QFile::exists(user + name), entryIn == "user");
+    if (!entryIn.isEmpty()) {
+        const QString entry = (entryIn == "system" ? system : user) + name;
+        QCOMPARE(qv::test::readAll(entry), AutostartEntry::contents(backup));
+        // Deleting the value removes the entry it made, from where it was made.
+        QVERIFY(s.deleteValue(Root::LocalMachine, kRun, "Backup").ok());
+        QVERIFY(!QFile::exists(entry));
+    }
 }
 
 void RegistryStoreTest::autostartEntryFollowsValue_data() {
@@ -282,6 +401,8 @@ void RegistryStoreTest::autostartEntryFollowsValue() {
     QVERIFY2(text.startsWith("[Desktop Entry]\n"), qPrintable(text));
     QVERIFY(text.contains("\nType=Application\n"));
     QVERIFY2(text.contains("\nExec=\"" + program + "\"\n"), qPrintable(text));
+    // A desktop skips the entry once the program is gone.
+    QVERIFY2(text.contains("\nTryExec=" + program + "\n"), qPrintable(text));
     const QString other = root == int(Root::LocalMachine) ? "user-autostart" : "system-autostart";
     QVERIFY(!QFile::exists(temp_->file(other + "/" + AutostartEntry::fileName())));
 
@@ -305,11 +426,31 @@ void RegistryStoreTest::autostartOnlyForTheRunValue() {
 void RegistryStoreTest::refusedAutostartKeepsValueOut() {
     RegistryStore s = store();
     const QString blocker = temp_->write("blocker", "x");
+    // The system-wide folder refused: the user's own entry instead.
     s.setSystemAutostartFolder(blocker + "/autostart");
+    QVERIFY(s.setValue(Root::LocalMachine, kRun, "Backup", "/opt/q/Backup.exe").ok());
+    QVERIFY(QFile::exists(temp_->file("user-autostart/" + AutostartEntry::fileName())));
+    QVERIFY(s.deleteValue(Root::LocalMachine, kRun, "Backup").ok());
+    // Both refused: the value is not stored either.
+    s.setUserAutostartFolder(blocker + "/user");
     const Result written = s.setValue(Root::LocalMachine, kRun, "Backup", "/opt/q/Backup.exe");
     QCOMPARE(written.status, Status::Refused);
     QString data;
     QCOMPARE(s.value(Root::LocalMachine, kRun, "Backup", &data).status, Status::NotFound);
+    QCOMPARE(s.setValue(Root::CurrentUser, kRun, "Backup", "/opt/q/Backup.exe").status,
+             Status::Refused);
+}
+
+void RegistryStoreTest::deleteRemovesOnlyTheEntryItMade() {
+    RegistryStore s = store();
+    QVERIFY(s.setValue(Root::CurrentUser, kRun, "Backup", "/opt/q/Backup.exe").ok());
+    // The user has put an entry of their own in its place (a desktop that turned it off, say).
+    const QByteArray own = "[Desktop Entry]\nType=Application\nHidden=true\n";
+    const QString entry = temp_->write("user-autostart/" + AutostartEntry::fileName(), own);
+    QVERIFY(s.deleteValue(Root::CurrentUser, kRun, "Backup").ok());
+    QCOMPARE(qv::test::readAll(entry), own);
+    QString data;
+    QCOMPARE(s.value(Root::CurrentUser, kRun, "Backup", &data).status, Status::NotFound);
 }
 
 void RegistryStoreTest::execQuoting_data() {

@@ -21,7 +21,7 @@ public:
     QString fileDialog(const qv::ui::FileDialogRequest& request) override;
     // Recorded in `shown` like a box, and its key in `noticeKeys`, unless a notice of the same
     // key is still open (see closeNotices). Nothing is answered.
-    void notice(const qv::ui::MessageBoxRequest& request, const QString& key) override;
+    void notice(const qv::ui::MessageBoxRequest& request, const QString& key = QString()) override;
     // The user closes every open notice.
     void closeNotices() { openNotices.clear(); }
 

@@ -5,8 +5,10 @@
 #include "backup/tray/InstanceLock.h"
 #include "backup/tray/frm_Tp.h"
 #include "backup/ui/WindowCommon.h"
+#include "backup/ui/frm_Help.h"
 
 #include <QAction>
+#include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -16,7 +18,12 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace qv;
 
@@ -27,6 +34,7 @@ TrayHooks recordingHooks(const QString& folder, QStringList* ran, const QString&
     TrayHooks hooks;
     hooks.programFolder = folder;
     hooks.trayGraceMs = 0;
+    hooks.secondStartWaitMs = 300;
     const auto step = [ran, failAt](const QString& name) {
         ran->append(name);
         if (name == failAt)
@@ -49,6 +57,29 @@ TrayHooks recordingHooks(const QString& folder, QStringList* ran, const QString&
     return hooks;
 }
 
+// A host whose desktop has (or lacks) a notification area, whatever the test's display has.
+TrayHooks hooksWithArea(const QString& folder, QStringList* ran, bool area) {
+    TrayHooks hooks = recordingHooks(folder, ran);
+    hooks.notificationArea = [area] { return area; };
+    hooks.trayGraceMs = 60 * 60 * 1000; // the start message is not what these cases look at
+    hooks.secondStartWaitMs = 2000;
+    return hooks;
+}
+
+// A socket file nobody listens on, as a killed copy leaves it.
+void leaveStaleSocket(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(size_t(name.size()) < sizeof(address.sun_path));
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    QVERIFY(QFileInfo(path).exists());
+}
+
 QAction* menuEntry(frm_Tp& tp, const char* name) {
     for (QAction* action : tp.popupMenu()->actions()) {
         if (action->objectName() == QLatin1String(name))
@@ -68,6 +99,11 @@ private Q_SLOTS:
     void failingStepEndsProgramSilently_data();
     void failingStepEndsProgramSilently();
     void secondCopyIsToldAndFirstKeepsItsLock();
+    void secondStartReachesRunningCopy_data();
+    void secondStartReachesRunningCopy();
+    void secondStartWaitsForCopyStillStarting();
+    void staleSocketOfKilledCopyDoesNotBlock();
+    void channelIsPrivateAndNamedShort();
     void lockOfDeadCopyIsTakenOver();
     void menuEntriesInOrderRunTheirCommands();
     void helpOpensHelpFileOrSaysItCannot();
@@ -171,6 +207,119 @@ void FrmTpTest::secondCopyIsToldAndFirstKeepsItsLock() {
     QVERIFY(QFile::exists(first.lockPath()));
 }
 
+void FrmTpTest::secondStartReachesRunningCopy_data() {
+    QTest::addColumn<bool>("notificationArea");
+    QTest::addColumn<bool>("loginOpened");
+    QTest::addColumn<QStringList>("secondSays");
+    QTest::newRow("icon: the second start says it is running")
+        << true << false << QStringList{"Quorvel 已经在进行！"};
+    QTest::newRow("no icon: the running copy opens its login, silently")
+        << false << true << QStringList{};
+}
+
+void FrmTpTest::secondStartReachesRunningCopy() {
+    QFETCH(bool, notificationArea);
+    QFETCH(bool, loginOpened);
+    QFETCH(QStringList, secondSays);
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ranFirst, ranSecond;
+    frm_Tp first(hooksWithArea(folder.path(), &ranFirst, notificationArea));
+    QCOMPARE(first.load(), frm_Tp::LoadResult::Running);
+    QVERIFY(first.channel() && first.channel()->isListening());
+    QCOMPARE(HasNotificationIcon(), notificationArea);
+    ranFirst.clear();
+
+    frm_Tp second(hooksWithArea(folder.path(), &ranSecond, notificationArea));
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(second.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QVERIFY(took.elapsed() < 1500); // answered at once, not after the wait for a starting copy
+
+    QVERIFY(ranSecond.isEmpty());
+    QVERIFY(!second.trayIcon());
+    QCOMPARE(dialogs.texts(), secondSays);
+    QCOMPARE(ranFirst, loginOpened ? QStringList{"login"} : QStringList{});
+    QCOMPARE(programEnds_, 0);
+    // The first copy goes on as it was: its lock, its channel, its own view of the icon.
+    QVERIFY(QFile::exists(InstanceLock::lockPathFor(folder.path())));
+    QVERIFY(first.channel()->isListening());
+    QCOMPARE(HasNotificationIcon(), notificationArea);
+}
+
+void FrmTpTest::secondStartWaitsForCopyStillStarting() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    // The first copy holds the folder but is still in its start-up; it listens a little later.
+    InstanceLock first(folder.path());
+    QVERIFY(first.tryLock());
+    InstanceChannel channel(folder.file("QvBackupDatabase.mdb"));
+    QSignalSpy opened(&channel, &InstanceChannel::openRequested);
+    QTimer::singleShot(400, &channel, [&channel] { channel.listen([] { return false; }); });
+
+    QStringList ran;
+    frm_Tp second(hooksWithArea(folder.path(), &ran, false));
+    QCOMPARE(second.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QCOMPARE(opened.count(), 1);
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(ran.isEmpty());
+
+    // A copy that never answers: after the wait, the second start says it is running.
+    channel.close();
+    TrayHooks impatient = hooksWithArea(folder.path(), &ran, false);
+    impatient.secondStartWaitMs = 300;
+    frm_Tp third(impatient);
+    QCOMPARE(third.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QCOMPARE(dialogs.texts(), QStringList({"Quorvel 已经在进行！"}));
+    QVERIFY(ran.isEmpty());
+    QVERIFY(first.isLocked());
+}
+
+void FrmTpTest::staleSocketOfKilledCopyDoesNotBlock() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    const QString socket = InstanceChannel::socketPathFor(folder.file("QvBackupDatabase.mdb"));
+    leaveStaleSocket(socket);
+
+    QStringList ran;
+    QElapsedTimer took;
+    took.start();
+    frm_Tp tp(hooksWithArea(folder.path(), &ran, false));
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    QVERIFY(took.elapsed() < 1500);
+    QVERIFY(tp.channel()->isListening());
+    QCOMPARE(tp.channel()->socketPath(), socket);
+    ran.clear();
+    QCOMPARE(InstanceChannel(folder.file("QvBackupDatabase.mdb")).ask(2000),
+             InstanceChannel::Answer::Opened);
+    QCOMPARE(ran, QStringList{"login"});
+
+    // Ended through "退出", the copy leaves no socket behind.
+    ExitProgram();
+    QVERIFY(!QFileInfo::exists(socket));
+}
+
+void FrmTpTest::channelIsPrivateAndNamedShort() {
+    test::TempFolder folder;
+    // However long the folder's name, the socket's name stays short and is the same for the
+    // same database.
+    const QString deep =
+        folder.path() + "/" + QString(200, QChar(0x5907)) + "/QvBackupDatabase.mdb";
+    const QString path = InstanceChannel::socketPathFor(deep);
+    QVERIFY(QFile::encodeName(path).size() < 100);
+    QCOMPARE(InstanceChannel::socketPathFor(deep), path);
+    QVERIFY(InstanceChannel::socketPathFor(folder.file("QvBackupDatabase.mdb")) != path);
+
+    InstanceChannel channel(folder.file("QvBackupDatabase.mdb"));
+    QVERIFY(channel.listen([] { return true; }));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(channel.socketPath()).constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
+    QCOMPARE(info.st_mode & 077, 0u); // no one but the user may connect
+    QCOMPARE(info.st_uid, ::getuid());
+    QCOMPARE(channel.ask(2000), InstanceChannel::Answer::HasIcon);
+}
+
 void FrmTpTest::lockOfDeadCopyIsTakenOver() {
     test::TempFolder folder;
     test::FakeDialogService dialogs;
@@ -230,16 +379,27 @@ void FrmTpTest::helpOpensHelpFileOrSaysItCannot() {
         return true;
     });
 
-    menuEntry(tp, "mnu_Help")->trigger(); // no Help.chm in the folder yet
+    // No Help.chm in the folder: the same pages in the program's own window, at the start page.
+    menuEntry(tp, "mnu_Help")->trigger();
     QVERIFY(opened.isEmpty());
-    QCOMPARE(dialogs.texts(), QStringList({"无法打开帮助文件！"}));
-    QCOMPARE(dialogs.shown.at(0).title, QString("Quorvel"));
-    QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::NoIcon);
+    auto* own = qobject_cast<frm_Help*>(FindWindow("frm_Help"));
+    QVERIFY(own && own->isVisible());
+    QCOMPARE(own->currentPage(), QString("index.html"));
+    own->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     folder.write("Help.chm", "ITSF");
     menuEntry(tp, "mnu_Help")->trigger();
     QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(folder.file("Help.chm"))}));
-    QCOMPARE(dialogs.shown.size(), 1);
+    QVERIFY(!FindWindow("frm_Help"));
+
+    SetHelpPages(folder.file("no pages"));
+    SetHelpOpener([](const QUrl&) { return false; });
+    menuEntry(tp, "mnu_Help")->trigger();
+    SetHelpPages({});
+    QCOMPARE(dialogs.texts(), QStringList({"无法打开帮助文件！"}));
+    QCOMPARE(dialogs.shown.at(0).title, QString("Quorvel"));
+    QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::NoIcon);
 }
 
 void FrmTpTest::exitRemovesIconAndEndsProgram() {
@@ -273,6 +433,10 @@ void FrmTpTest::missingNotificationAreaIsToldAndBackupsGoOn() {
     QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
     QTRY_COMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.shown.at(0).text.contains("通知区域"));
+    // It tells the way in: starting the program again.
+    QVERIFY(dialogs.shown.at(0).text.contains("再次启动 Quorvel"));
+    QVERIFY(dialogs.shown.at(0).text.contains("退出程序"));
+    QVERIFY(!HasNotificationIcon());
     QCOMPARE(dialogs.shown.at(0).title, QString("提示"));
     QCOMPARE(dialogs.shown.at(0).icon, ui::MessageIcon::Information);
     QCOMPARE(programEnds_, 0);
@@ -356,7 +520,8 @@ void FrmTpTest::iconShowsCopiesAndFailures() {
     QVERIFY(tp.showsWarning());
     QVERIFY(tp.trayIcon()->icon().cacheKey() != normalIcon);
     QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel — 备份失败：gone.xls"));
-    QCOMPARE(dialogs.notices.size(), 1);
+    // One box for the job (the start-up may add its own notice about a missing notification area).
+    QCOMPARE(dialogs.noticeKeys.count(BackupQueue::noticeKey(2)), 1);
 
     // The user opens the job list: the icon is normal again; the job still failing does not
     // raise it again.

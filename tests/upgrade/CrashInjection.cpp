@@ -1,5 +1,8 @@
 #include "CrashInjection.h"
 
+#include <QByteArray>
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <signal.h>
@@ -14,6 +17,7 @@ namespace {
 
 int g_crashAt = 0;
 int g_changes = 0;
+QByteArray g_lostSuffix; // "/<name>": writes to a file whose path ends so are dropped
 
 using PwriteFn = ssize_t (*)(int, const void*, size_t, off_t);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
@@ -32,16 +36,31 @@ void beforeChange() {
         _exit(kCrashExitCode);
 }
 
+bool isLost(int fd) {
+    if (g_lostSuffix.isEmpty())
+        return false;
+    char target[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = readlink(link.constData(), target, sizeof target - 1);
+    return size > 0 && QByteArray(target, int(size)).endsWith(g_lostSuffix);
+}
+
 ssize_t countedPwrite64(int fd, const void* buf, size_t n, off_t off) {
     beforeChange();
+    if (isLost(fd))
+        return ssize_t(n);
     return g_pwrite64(fd, buf, n, off);
 }
 ssize_t countedPwrite(int fd, const void* buf, size_t n, off_t off) {
     beforeChange();
+    if (isLost(fd))
+        return ssize_t(n);
     return g_pwrite(fd, buf, n, off);
 }
 ssize_t countedWrite(int fd, const void* buf, size_t n) {
     beforeChange();
+    if (isLost(fd))
+        return ssize_t(n);
     return g_write(fd, buf, n);
 }
 int countedUnlink(const char* path) {
@@ -80,6 +99,11 @@ void crashBeforeFileChange(int n) {
     installHooks();
     g_changes = 0;
     g_crashAt = n;
+}
+
+void loseWritesTo(const QString& fileName) {
+    installHooks();
+    g_lostSuffix = fileName.isEmpty() ? QByteArray() : "/" + QFile::encodeName(fileName);
 }
 
 ChildEnd runInChild(const std::function<void()>& work, int crashAt, int timeoutMs) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 // Simulated crashes for the reliability tests: the process ends with _exit() right before a
@@ -12,6 +14,11 @@ constexpr int kCrashExitCode = 77;
 // From now on, _exit(kCrashExitCode) right before the n-th file change (n >= 1); 0 disables.
 // Counting starts afresh with each call.
 void crashBeforeFileChange(int n);
+
+// From now on, writes through SQLite to the file named `fileName` (the last piece of its path)
+// report success but never reach the file, as a failing disk or a lying system would have it.
+// An empty name ends it.
+void loseWritesTo(const QString& fileName);
 
 enum class ChildEnd { Crashed, Finished, Failed };
 

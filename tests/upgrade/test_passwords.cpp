@@ -3,11 +3,16 @@
 #include "KorrinthFixture.h"
 #include "PrivateRegistry.h"
 #include "TempFolder.h"
+#include "WithoutPermissionOverride.h"
 
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetError.h"
 
+#include <QDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qv::com::ComPtr;
 using qv::com::IDbUpdate;
@@ -38,6 +43,36 @@ VbBool callTest(QString cnStr, QString dBase, QString oldPwd, QString newPwd) {
     if (!object || qv::com::failed(object->TestPassword1(cnStr, dBase, oldPwd, newPwd, &result)))
         return 0;
     return result;
+}
+
+const QString kQuotes = QStringLiteral("it's \"quoted\" ''");
+const QString kCjk = QStringLiteral("备份密码·二〇二六");
+const QString kLong = QStringLiteral("长密码-long-").repeated(500); // 5,000 characters
+
+struct FileIdentity {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    bool operator==(const FileIdentity& o) const {
+        return mode == o.mode && uid == o.uid && gid == o.gid;
+    }
+};
+
+FileIdentity identityOf(const QString& path) {
+    struct stat st {};
+    FileIdentity id;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        id = {mode_t(st.st_mode & 07777), st.st_uid, st.st_gid};
+    return id;
+}
+
+char* toString(const FileIdentity& id) {
+    return qstrdup(QStringLiteral("mode %1 owner %2:%3")
+                       .arg(QString::number(id.mode, 8))
+                       .arg(id.uid)
+                       .arg(id.gid)
+                       .toLocal8Bit()
+                       .constData());
 }
 
 } // namespace
@@ -124,6 +159,157 @@ private Q_SLOTS:
             QCOMPARE(dialogs.shown[0].title, QStringLiteral("程序提示信息"));
         }
         QVERIFY(KorrinthFixture::opensWith(db, kOld));
+    }
+
+    // Passwords of every shape, through every kind of change: the new one opens the file, every
+    // row is kept, and the file keeps its mode and (run as root) its owner and group, whether it
+    // was changed in place or rewritten and renamed over.
+    void passwordShapesAndFileMode_data() {
+        QTest::addColumn<bool>("viaTestPassword");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("newPwd");
+        QTest::addColumn<QString>("opensWith");
+        QTest::newRow("quotes, key changed in place") << false << kOld << kQuotes << kQuotes;
+        QTest::newRow("quotes, first password set") << false << "" << kQuotes << kQuotes;
+        QTest::newRow("quotes, password removed") << false << kQuotes << ""
+                                                  << "";
+        QTest::newRow("CJK, key changed in place") << false << kOld << kCjk << kCjk;
+        QTest::newRow("CJK, first password set via TestPassword1") << true << "" << kCjk << kCjk;
+        QTest::newRow("blanks around the new password are dropped") << false << kOld << "  a b  "
+                                                                    << "a b";
+        QTest::newRow("5,000 characters, key changed in place") << false << kOld << kLong << kLong;
+        QTest::newRow("5,000 characters, password removed via TestPassword1") << true << kLong << ""
+                                                                              << "";
+        QTest::newRow("the program's password set on a file without one")
+            << false << "" << kOld << kOld;
+    }
+    void passwordShapesAndFileMode() {
+        QFETCH(bool, viaTestPassword);
+        QFETCH(QString, initial);
+        QFETCH(QString, newPwd);
+        QFETCH(QString, opensWith);
+        qv::test::TempFolder folder;
+        const QString db = folder.file(QStringLiteral("QvBackupDatabase.mdb"));
+        KorrinthFixture::createDatabase(db, initial);
+        const QStringList rows = KorrinthFixture::userRows(db, initial);
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(db).constData(), 65534, 65534), 0);
+        const FileIdentity before = identityOf(db);
+
+        qv::test::FakeDialogService dialogs;
+        const VbBool result =
+            viaTestPassword
+                ? callTest(KorrinthFixture::connectionText(db, opensWith), db, initial, newPwd)
+                : callModify(db, initial, newPwd);
+        QCOMPARE(result, qv::com::kVbTrue);
+        QVERIFY2(dialogs.shown.isEmpty(), qPrintable(dialogs.texts().join(QLatin1Char('\n'))));
+        QVERIFY(KorrinthFixture::opensWith(db, opensWith));
+        QCOMPARE(KorrinthFixture::userRows(db, opensWith), rows);
+        // (A file without a password opens under any.)
+        if (!initial.isEmpty() && !opensWith.isEmpty() && initial != opensWith)
+            QVERIFY(!KorrinthFixture::opensWith(db, initial));
+        QCOMPARE(qv::test::readAll(db).startsWith("SQLite format 3"), opensWith.isEmpty());
+        QCOMPARE(identityOf(db), before);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("QvBackupDatabase.mdb")});
+    }
+
+    // A new password the engine would read as a raw key, or one a connection text cannot carry,
+    // is refused before anything is opened: the file stays byte for byte as it was.
+    void unusableNewPasswordRefused_data() {
+        QTest::addColumn<bool>("viaTestPassword");
+        QTest::addColumn<QString>("newPwd");
+        QTest::addColumn<QString>("message");
+        const QString rawKey =
+            QStringLiteral("新密码不能是 x'…' 形式的十六进制密钥，无法进行密码修改！");
+        const QString semicolon = QStringLiteral("新密码不能包含分号（;），无法进行密码修改！");
+        const QString hex64 = QStringLiteral("0123456789abcdef").repeated(4);
+        QTest::newRow("raw key") << false << "x'" + hex64 + "'" << rawKey;
+        QTest::newRow("raw key with salt, capital X")
+            << false << "X'" + hex64 + hex64.left(32) + "'" << rawKey;
+        QTest::newRow("short hex in raw-key form, blanks around")
+            << false << "  x'00ff'  " << rawKey;
+        QTest::newRow("raw key via TestPassword1") << true << "x'" + hex64 + "'" << rawKey;
+        QTest::newRow("semicolon") << false << "ab;cd" << semicolon;
+        QTest::newRow("semicolon via TestPassword1") << true << ";" << semicolon;
+    }
+    void unusableNewPasswordRefused() {
+        QFETCH(bool, viaTestPassword);
+        QFETCH(QString, newPwd);
+        QFETCH(QString, message);
+        qv::test::TempFolder folder;
+        const QString db = folder.file(QStringLiteral("QvBackupDatabase.mdb"));
+        KorrinthFixture::createDatabase(db);
+        const QByteArray before = qv::test::readAll(db);
+
+        qv::test::FakeDialogService dialogs;
+        const VbBool result = viaTestPassword
+                                  ? callTest(KorrinthFixture::connectionText(db), db, kOld, newPwd)
+                                  : callModify(db, kOld, newPwd);
+        QCOMPARE(result, qv::com::kVbTrue);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].text, message);
+        QCOMPARE(dialogs.shown[0].title, QStringLiteral("系统提示信息"));
+        QCOMPARE(dialogs.shown[0].icon, qv::ui::MessageIcon::Exclamation);
+        QCOMPARE(qv::test::readAll(db), before);
+        QVERIFY(KorrinthFixture::opensWith(db, kOld));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("QvBackupDatabase.mdb")});
+    }
+
+    // The folder may not be written but the file may: the engine cannot keep a journal there,
+    // so the key cannot change. That must be said, and the old password must still open it.
+    void changeInFolderWithoutWriteRight_data() {
+        QTest::addColumn<bool>("viaTestPassword");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("newPwd");
+        QTest::newRow("ModifyDatabasePwd1, key changed in place") << false << kOld << "neu";
+        QTest::newRow("TestPassword1, key changed in place") << true << kOld << "neu";
+        QTest::newRow("ModifyDatabasePwd1, password removed") << false << kOld << "";
+        QTest::newRow("ModifyDatabasePwd1, first password set") << false << ""
+                                                                << "erst";
+    }
+    void changeInFolderWithoutWriteRight() {
+        QFETCH(bool, viaTestPassword);
+        QFETCH(QString, initial);
+        QFETCH(QString, newPwd);
+        qv::test::TempFolder folder;
+        const QString dir = folder.file(QStringLiteral("locked"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString db = dir + QStringLiteral("/QvBackupDatabase.mdb");
+        KorrinthFixture::createDatabase(db, initial);
+        QVERIFY(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner));
+        const QStringList rows = KorrinthFixture::userRows(db, initial);
+        QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+
+        qv::test::FakeDialogService dialogs;
+        {
+            qv::test::WithoutPermissionOverride asUser;
+            if (::geteuid() == 0 && !asUser.active()) {
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+                QSKIP("running as root and unable to give up the permission override");
+            }
+            if (viaTestPassword)
+                QCOMPARE(callTest(KorrinthFixture::connectionText(db, newPwd), db, initial, newPwd),
+                         qv::com::kVbTrue);
+            else
+                QCOMPARE(callModify(db, initial, newPwd), qv::com::kVbTrue);
+        }
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown[0].title, QStringLiteral("程序提示信息"));
+        QCOMPARE(dialogs.shown[0].icon, qv::ui::MessageIcon::Critical);
+        QVERIFY2(dialogs.shown[0].text.contains(db), qPrintable(dialogs.shown[0].text));
+        QVERIFY(KorrinthFixture::opensWith(db, initial));
+        QCOMPARE(KorrinthFixture::userRows(db, initial), rows);
+        if (!initial.isEmpty())
+            QVERIFY(!KorrinthFixture::opensWith(db, newPwd));
+        else
+            QVERIFY(qv::test::readAll(db).startsWith("SQLite format 3"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("QvBackupDatabase.mdb")});
     }
 
     // TestPassword1 proves the old password as given (blanks count) before it changes anything.

@@ -5,13 +5,17 @@
 #include "PrivateRegistry.h"
 #include "ProgressWatcher.h"
 #include "TempFolder.h"
+#include "WithoutPermissionOverride.h"
 
 #include "platform/jet/Connection.h"
 #include "script/ScriptUnit.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
+
+#include <unistd.h>
 
 using qv::com::ComPtr;
 using qv::com::IDbUpdate;
@@ -56,6 +60,24 @@ Call update(QString cnStr, const QString& software, QString path,
     if (qv::com::failed(hr))
         call.result = 0;
     return call;
+}
+
+// Overwrites the middle of the page that holds the engine's table of counters (read by every
+// insert into a table with a counter): the file still opens and reads, but such inserts fail.
+void damageCounterPage(const QString& db) {
+    int page = 0;
+    {
+        qv::jet::Connection c =
+            qv::jet::Connection::openFile(db, QString::fromLatin1(KorrinthFixture::kPassword));
+        page = c.value(QStringLiteral("select rootpage from sqlite_master where "
+                                      "name='sqlite_sequence'"))
+                   .toInt();
+    }
+    QVERIFY(page > 1);
+    QFile file(db);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * 1024 + 200));
+    QCOMPARE(file.write(QByteArray(300, '\x5a')), qint64(300));
 }
 
 } // namespace
@@ -273,6 +295,73 @@ private Q_SLOTS:
         QCOMPARE(KorrinthFixture::versionRows(db), QStringList{QStringLiteral("2.1")});
         QVERIFY(!KorrinthFixture::acceptsEmptyPassword(db));
         QCOMPARE(KorrinthFixture::userRows(db), rowsBefore);
+    }
+
+    // The version table cannot be created, or the version cannot be written: each failure shows
+    // the engine's description, the run fails, and the version never claims 2.2.
+    void versionTableFailures_data() {
+        QTest::addColumn<QString>("database");  // "damaged" or "read-only"
+        QTest::addColumn<bool>("tableBefore");  // a version table holding 2.1
+        QTest::addColumn<bool>("changeBefore"); // 密码 already accepts the empty text
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QStringList>("versionAfter");
+        QTest::newRow("damaged: version table cannot be created, then the write fails")
+            << "damaged" << false << false << 2 << QStringList();
+        QTest::newRow("damaged: version write fails, the table is left empty (reads 2.1)")
+            << "damaged" << true << false << 1 << QStringList();
+        QTest::newRow("read-only: version table cannot be created, then the write fails")
+            << "read-only" << false << true << 2 << QStringList{QStringLiteral("<no table>")};
+        QTest::newRow("read-only: version write fails")
+            << "read-only" << true << true << 1 << QStringList{QStringLiteral("2.1")};
+        QTest::newRow("read-only: table and layout change both fail")
+            << "read-only" << false << false << 3 << QStringList{QStringLiteral("<no table>")};
+    }
+    void versionTableFailures() {
+        QFETCH(QString, database);
+        QFETCH(bool, tableBefore);
+        QFETCH(bool, changeBefore);
+        QFETCH(int, messages);
+        QFETCH(QStringList, versionAfter);
+        qv::test::TempFolder folder;
+        const QString db = folder.file(QStringLiteral("QvBackupDatabase.mdb"));
+        KorrinthFixture::createDatabase(db);
+        if (tableBefore)
+            KorrinthFixture::setStoredVersion(db, Stored::Text, QStringLiteral("2.1"));
+        if (changeBefore) {
+            qv::jet::Connection c =
+                qv::jet::Connection::openFile(db, QString::fromLatin1(KorrinthFixture::kPassword));
+            c.setAllowZeroLength(QStringLiteral("Table_System"), QStringLiteral("密码"), true);
+        }
+        const QStringList rowsBefore = KorrinthFixture::userRows(db);
+        if (database == QLatin1String("damaged"))
+            damageCounterPage(db);
+        else
+            QVERIFY(QFile::setPermissions(db, QFile::ReadOwner));
+        const QByteArray before = qv::test::readAll(db);
+
+        qv::test::FakeDialogService dialogs;
+        Call call;
+        {
+            qv::test::WithoutPermissionOverride asUser;
+            if (::geteuid() == 0 && !asUser.active())
+                QSKIP("running as root and unable to give up the permission override");
+            call = update(KorrinthFixture::connectionText(db), QStringLiteral("2.2"), db);
+        }
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(call.result, qv::com::kVbTrue);
+        QCOMPARE(call.bEnd, qv::com::kVbFalse);
+        QStringList texts;
+        for (const auto& box : dialogs.shown) {
+            texts << box.text;
+            QCOMPARE(box.icon, qv::ui::MessageIcon::Critical);
+            QCOMPARE(box.title, QStringLiteral("提示"));
+        }
+        QVERIFY2(texts.size() == messages, qPrintable(texts.join(QLatin1Char('\n'))));
+        QVERIFY(!texts.first().isEmpty() && texts.first() != kFallbackError);
+        QCOMPARE(KorrinthFixture::versionRows(db), versionAfter);
+        QCOMPARE(KorrinthFixture::userRows(db), rowsBefore);
+        if (database == QLatin1String("read-only"))
+            QCOMPARE(qv::test::readAll(db), before);
     }
 
     // FontStyle 1: the label and every message in Traditional characters; back to Simplified

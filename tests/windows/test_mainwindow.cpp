@@ -5,9 +5,11 @@
 #include "backup/jobs/JobListProvider.h"
 #include "backup/jobs/JobTable.h"
 #include "backup/jobs/Scheduler.h"
+#include "backup/ui/QtTranslations.h"
 #include "backup/ui/WindowCommon.h"
 #include "backup/ui/frm_About.h"
 #include "backup/ui/frm_Add.h"
+#include "backup/ui/frm_Help.h"
 #include "backup/ui/frm_Main.h"
 #include "backup/ui/frm_Modify.h"
 #include "backup/ui/frm_pwdModify.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +56,12 @@ private Q_SLOTS:
     void modifyByDoubleClickLoadsCurrentRow();
     void menusOpenTheirWindows();
     void listThatCannotLoadIsReported();
+    void tabLeavesTheList();
+    void selectionStaysOnItsJobAfterReload_data();
+    void selectionStaysOnItsJobAfterReload();
+    void exitProgramEntryOnlyWithoutIcon_data();
+    void exitProgramEntryOnlyWithoutIcon();
+    void standardButtonsSpeakChinese();
 
 private:
     QPushButton* button(frm_Main& main, const char* name) {
@@ -73,6 +82,7 @@ void MainWindowTest::cleanup() {
     ExitingFlag = 0;
     SetProgramEndHandler({});
     SetHelpFile({});
+    SetNotificationIconQuery({});
 }
 
 void MainWindowTest::controlsAndCaptions() {
@@ -408,8 +418,12 @@ void MainWindowTest::menusOpenTheirWindows() {
     QVERIFY(password && password->isModal());
     password->close();
 
+    // No help file here: the program's own help window, at the job list's topic.
     main.findChild<QAction*>("Help_How")->trigger();
-    QCOMPARE(fake.texts(), QStringList({"无法打开帮助文件！"}));
+    auto* help = openWindow<frm_Help>("frm_Help");
+    QVERIFY(help);
+    QCOMPARE(help->currentPage(), QString("jobs.html"));
+    QVERIFY(fake.shown.isEmpty());
 }
 
 void MainWindowTest::listThatCannotLoadIsReported() {
@@ -426,6 +440,123 @@ void MainWindowTest::listThatCannotLoadIsReported() {
     fake.clear();
     QVERIFY(!main.ShowList());
     QCOMPARE(fake.shown.size(), 1);
+}
+
+void MainWindowTest::tabLeavesTheList() {
+    ProgramFolder folder;
+    folder.addJob("a.xls", "/d/a.xls", "a.xls", "/e/a.xls", "30", true);
+    folder.addJob("b.doc", "/d/b.doc", "b.doc", "/e/b.doc", "5", false);
+    FakeDialogService fake;
+    frm_Main main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTableView* view = grid(main);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    const QModelIndex before = view->currentIndex();
+
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button(main, "Command5")));
+    QCOMPARE(view->currentIndex(), before);
+    QTest::keyClick(button(main, "Command5"), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(view));
+}
+
+void MainWindowTest::selectionStaysOnItsJobAfterReload_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("picked");    // row the user picks (0-based)
+    QTest::addColumn<QString>("stays"); // file name of the job selected afterwards
+    QTest::newRow("after adding a job") << "add" << 1 << "b.doc";
+    QTest::newRow("after modifying the picked job") << "modify" << 2 << "c.txt";
+    QTest::newRow("after deleting another job") << "delete other" << 2 << "c.txt";
+    QTest::newRow("after deleting the picked job: first row") << "delete picked" << 1 << "a.xls";
+}
+
+void MainWindowTest::selectionStaysOnItsJobAfterReload() {
+    QFETCH(QString, change);
+    QFETCH(int, picked);
+    QFETCH(QString, stays);
+    ProgramFolder folder;
+    const int first = folder.addJob("a.xls", "/d/a.xls", "a.xls", "/e/a.xls", "30", true);
+    folder.addJob("b.doc", "/d/b.doc", "b.doc", "/e/b.doc", "5", false);
+    folder.addJob("c.txt", "/d/c.txt", "c.txt", "/e/c.txt", "5", false);
+    FakeDialogService fake;
+    frm_Main main;
+    QTableView* view = grid(main);
+    view->setCurrentIndex(view->model()->index(picked, 2));
+    const QString number = view->model()->index(picked, 0).data().toString();
+
+    if (change == "add") {
+        folder.addJob("d.pdf", "/d/d.pdf", "d.pdf", "/e/d.pdf", "5", false);
+        QVERIFY(main.ShowList());
+    } else if (change == "modify") {
+        folder.exec("update Table_Files set 备份时间=20 where 序号=" + number);
+        QVERIFY(main.ShowList());
+    } else if (change == "delete other") {
+        folder.exec("delete * from Table_Files where 序号=" + QString::number(first));
+        QVERIFY(main.ShowList());
+    } else {
+        button(main, "Command3")->click(); // asks, deletes, reloads
+        QCOMPARE(folder.jobCount(), 2);
+    }
+
+    const QModelIndex current = view->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(view->model()->index(current.row(), 1).data().toString(), stays);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view->selectionModel()->selectedRows().at(0).row(), current.row());
+}
+
+void MainWindowTest::exitProgramEntryOnlyWithoutIcon_data() {
+    QTest::addColumn<bool>("icon");
+    QTest::newRow("with a notification icon: as it was") << true;
+    QTest::newRow("without one: 退出程序 ends the program") << false;
+}
+
+void MainWindowTest::exitProgramEntryOnlyWithoutIcon() {
+    QFETCH(bool, icon);
+    ProgramFolder folder;
+    FakeDialogService fake;
+    int ends = 0;
+    SetProgramEndHandler([&ends] { ++ends; });
+    SetNotificationIconQuery([icon] { return icon; });
+    auto* main = new frm_Main;
+    QPointer<frm_Main> guard(main);
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+
+    auto* entry = main->findChild<QAction*>("ExitProgram");
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QString("退出程序"));
+    QCOMPARE(entry->isVisible(), !icon);
+    // After the Part's menus.
+    const QList<QAction*> bar = main->menuBar()->actions();
+    QVERIFY(bar.indexOf(main->findChild<QAction*>("ModifySecrt")) < bar.indexOf(entry));
+    QVERIFY(bar.indexOf(main->findChild<QMenu*>("Help")->menuAction()) < bar.indexOf(entry));
+    // "退出" still only hides.
+    button(*main, "Command4")->click();
+    QVERIFY(guard && !main->isVisible());
+    QCOMPARE(ends, 0);
+
+    if (!icon) {
+        main->show();
+        entry->trigger();
+        QCOMPARE(ExitingFlag, ExitingFlagExiting);
+        QCOMPARE(ends, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+    }
+    QVERIFY(fake.shown.isEmpty());
+}
+
+void MainWindowTest::standardButtonsSpeakChinese() {
+    QVERIFY(InstallQtTranslations());
+    QMessageBox box(QMessageBox::Question, "提示", "?", QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&').left(1), QString("是"));
+    QCOMPARE(box.button(QMessageBox::No)->text().remove('&').left(1), QString("否"));
+    QMessageBox ok(QMessageBox::Information, "提示", "!", QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(ok.button(QMessageBox::Ok)->text().remove('&'), QString("确定"));
+    QCOMPARE(ok.button(QMessageBox::Cancel)->text().remove('&'), QString("取消"));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,6 +1,9 @@
 #include "FakeDialogService.h"
 #include "TempFolder.h"
+#include "WindowTestUtil.h"
+#include "backup/ui/DesktopHandler.h"
 #include "backup/ui/WindowCommon.h"
+#include "backup/ui/frm_Help.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -8,10 +11,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -52,6 +57,8 @@ private Q_SLOTS:
     void exitUnloadsLoadedWindowsInOrder();
     void help_data();
     void help();
+    void desktopHandlerIsAskedForTheFileType_data();
+    void desktopHandlerIsAskedForTheFileType();
 
 private:
     QStringList ended;
@@ -68,6 +75,8 @@ void WindowCommonTest::cleanup() {
     RegisterUnloadHandler("frm_Tp", {});
     SetHelpOpener({});
     SetHelpFile({});
+    SetHelpPages({});
+    qv::test::closeAllWindows();
 }
 
 void WindowCommonTest::coloursFollowTheControlKind() {
@@ -164,35 +173,68 @@ void WindowCommonTest::exitUnloadsLoadedWindowsInOrder() {
 
 void WindowCommonTest::help_data() {
     QTest::addColumn<bool>("fileExists");
-    QTest::addColumn<bool>("openerSucceeds");
+    QTest::addColumn<bool>("desktopOpensIt");
+    QTest::addColumn<bool>("pagesThere");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("ownWindowAt"); // empty: no own window
     QTest::addColumn<bool>("complaint");
-    QTest::newRow("file opened") << true << true << false;
-    QTest::newRow("file missing") << false << true << true;
-    QTest::newRow("viewer fails") << true << false << true;
+    QTest::newRow("desktop opens the file") << true << true << true << "frm_Main"
+                                            << "" << false;
+    QTest::newRow("no handler: own window at the job list's topic")
+        << true << false << true << "frm_Main"
+        << "jobs.html" << false;
+    QTest::newRow("file missing: own window at the login's topic")
+        << false << true << true << "frm_Enter"
+        << "password.html" << false;
+    QTest::newRow("unknown window: own window at the start page")
+        << false << false << true << "frm_Tp"
+        << "index.html" << false;
+    QTest::newRow("neither file nor pages") << false << false << false << "frm_Main"
+                                            << "" << true;
+    QTest::newRow("no handler and no pages") << true << false << false << "frm_Main"
+                                             << "" << true;
 }
 
 void WindowCommonTest::help() {
     QFETCH(bool, fileExists);
-    QFETCH(bool, openerSucceeds);
+    QFETCH(bool, desktopOpensIt);
+    QFETCH(bool, pagesThere);
+    QFETCH(QString, window);
+    QFETCH(QString, ownWindowAt);
     QFETCH(bool, complaint);
     qv::test::TempFolder folder;
     const QString chm = folder.file("Help.chm");
     if (fileExists)
         folder.write("Help.chm", "ITSF");
     SetHelpFile(chm);
+    if (!pagesThere)
+        SetHelpPages(folder.file("pages"));
     QList<QUrl> opened;
     SetHelpOpener([&](const QUrl& url) {
         opened << url;
-        return openerSucceeds;
+        return desktopOpensIt;
     });
     qv::test::FakeDialogService fake;
 
-    ShowWindowHelp("frm_Main");
+    ShowWindowHelp(window);
 
     if (fileExists)
         QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(chm)}));
     else
         QVERIFY(opened.isEmpty());
+    auto* own = qobject_cast<frm_Help*>(FindWindow("frm_Help"));
+    if (ownWindowAt.isEmpty()) {
+        QVERIFY(!own);
+    } else {
+        QVERIFY(own && own->isVisible());
+        QCOMPARE(own->currentPage(), ownWindowAt);
+        // The page itself, not an empty browser.
+        auto* browser = own->findChild<QTextBrowser*>("Browser");
+        QVERIFY(browser->toPlainText().contains(ownWindowAt == "index.html" ? "Quorvel 使用说明"
+                                                : ownWindowAt == "jobs.html" ? "备份任务"
+                                                                             : "登录密码"));
+        QVERIFY(own->findChild<QListWidget*>("Contents")->count() >= 4);
+    }
     if (complaint) {
         QCOMPARE(fake.shown.size(), 1);
         QCOMPARE(fake.shown[0].text, QString("无法打开帮助文件！"));
@@ -202,6 +244,39 @@ void WindowCommonTest::help() {
     } else {
         QVERIFY(fake.shown.isEmpty());
     }
+}
+
+void WindowCommonTest::desktopHandlerIsAskedForTheFileType_data() {
+    QTest::addColumn<QString>("answer"); // what the desktop's query prints; empty: no query tool
+    QTest::addColumn<bool>("handler");
+    QTest::newRow("a viewer for .chm is set") << "echo xchm.desktop" << true;
+    QTest::newRow("no viewer set") << "true" << false;
+    QTest::newRow("the query fails") << "exit 3" << false;
+    QTest::newRow("no query tool at all") << "" << false;
+}
+
+void WindowCommonTest::desktopHandlerIsAskedForTheFileType() {
+    QFETCH(QString, answer);
+    QFETCH(bool, handler);
+    qv::test::TempFolder folder;
+    const QString chm = folder.write("Help.chm", "ITSF");
+    if (!answer.isEmpty()) {
+        const QString tool =
+            folder.write("bin/xdg-mime", ("#!/bin/sh\necho \"$@\" > \"" + folder.file("asked") +
+                                          "\"\n" + answer + "\n")
+                                             .toUtf8());
+        QVERIFY(
+            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.file("bin")));
+    const bool found = DesktopHasHandler(chm);
+    qputenv("PATH", path);
+
+    QCOMPARE(found, handler);
+    if (!answer.isEmpty())
+        QCOMPARE(qv::test::readAll(folder.file("asked")).trimmed(),
+                 QByteArray("query default application/vnd.ms-htmlhelp"));
 }
 
 QTEST_MAIN(WindowCommonTest)

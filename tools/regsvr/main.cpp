@@ -1,6 +1,8 @@
 // qvregsvr [/u] [/s] <library>: calls the library's DllRegisterServer (or, with /u,
-// DllUnregisterServer). /s prints nothing. Exit codes as regsvr32: 0 done, 1 bad arguments,
-// 3 the library cannot be loaded, 4 it lacks the entry point, 5 the entry point failed.
+// DllUnregisterServer). /s prints nothing. A library registers in the registry store of the
+// program folder it lies in; a failure names the store file and the reason. Exit codes as regsvr32:
+// 0 done, 1 bad arguments, 3 the library cannot be loaded, 4 it lacks the entry point, 5 the entry
+// point failed.
 #include "platform/com/Com.h"
 
 #include <QCoreApplication>
@@ -14,7 +16,9 @@ enum ExitCode { Done = 0, BadArguments = 1, LoadFailed = 3, NoEntryPoint = 4, Ca
 
 const char* const kUsage = "用法：qvregsvr [/u] [/s] <组件库路径>\n"
                            "  /u  注销组件库（调用 DllUnregisterServer）\n"
-                           "  /s  不显示任何消息";
+                           "  /s  不显示任何消息\n"
+                           "组件库注册在它所在的程序文件夹自己的注册表中（<文件夹>/registry），\n"
+                           "只有该文件夹中的程序会加载它。";
 
 bool isOption(const QString& argument, char letter) {
     return argument.size() == 2 &&

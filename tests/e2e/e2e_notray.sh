@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# End-to-end: the real Backup under Xvfb on a desktop without a notification area, with real
+# message boxes.
+#   The first start says that it has no icon (a box that blocks nothing) and keeps running; a
+#   second start ends by itself within seconds and the running program's login window is on
+#   screen while the first box still stands; after login the main window's "退出程序" ends the
+#   program and its lock and socket are gone. Then two starts at once: one runs, the other ends
+#   and brings up the login window. A start maps no window but its message. A copy killed with
+#   SIGKILL leaves lock and socket behind, and the next start runs and is reached as before.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+e2e_require xev
+e2e_program_folder
+# QV_E2E_SHOTS=<folder> keeps screenshots of each step there.
+shots="${QV_E2E_SHOTS:-}"
+shot() { [[ -n "$shots" ]] && screenshot "$shots/$1.png"; return 0; }
+on_screen() { [[ -n "$(window_titled "$1")" ]]; }
+no_socket() { [[ -z "$(find "$XDG_RUNTIME_DIR" -name 'quorvel-*.socket' 2>/dev/null)" ]]; }
+
+e2e_desktop --no-tray
+
+# --- first start: the message, and the program stays -----------------------------------------
+log "start $prog/Backup"
+"$prog/Backup" >"$work/backup1.out" 2>&1 &
+backup=$!
+pids+=("$backup")
+wait_for 60 on_screen "提示" || fail "the first start showed no message about the missing notification area"
+shot 1-start-message
+kill -0 "$backup" 2>/dev/null || fail "the program ended after its start message"
+log "start message on screen, program running"
+
+# --- second start: ends by itself, the running program opens its login window ----------------
+started=$SECONDS
+"$prog/Backup" >"$work/backup2.out" 2>&1 &
+second=$!
+pids+=("$second")
+wait_for 10 ended "$second" || fail "the second start did not end by itself"
+wait "$second" || fail "the second start ended with an error"
+((SECONDS - started <= 6)) || fail "the second start took $((SECONDS - started)) s to end"
+wait_for 10 on_screen "Quorvel登录框" || fail "the running program did not open its login window"
+shot 2-login-over-message
+on_screen "提示" || fail "the start message went away"
+[[ "$(xdotool search --onlyvisible --name '^提示$' | wc -l)" == 1 ]] ||
+    fail "the second start showed a message of its own"
+kill -0 "$backup" 2>/dev/null || fail "the first copy ended"
+log "second start ended after $((SECONDS - started)) s; login window on screen"
+
+# --- login while the message still stands, then "退出程序" -----------------------------------
+login="$(window_titled "Quorvel登录框")"
+xdotool windowfocus --sync "$login" 2>/dev/null || true
+xdotool key --clearmodifiers Return # the shipped login password is empty
+wait_for 10 on_screen "Quorvel" || { shot 3-no-main; fail "the main window did not open after login"; }
+main="$(window_titled "Quorvel")"
+shot 3-main-window
+[[ -z "$(window_titled "Quorvel登录框")" ]] || fail "the login window stayed after login"
+
+# The menu bar holds 修改密码, 帮助, then 退出程序; its entries are walked with the keyboard.
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+xdotool key --clearmodifiers alt
+sleep 0.3
+xdotool key Right Right
+sleep 1
+shot 4-exit-entry
+xdotool key Return
+wait_for 10 ended "$backup" || { shot 5-not-ended; fail "退出程序 did not end the program"; }
+wait "$backup" || fail "the program ended with an error after 退出程序"
+[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind"
+no_socket || fail "the socket was left behind"
+wait_for 5 no_program_windows || fail "a window of the program is left after 退出程序"
+log "退出程序 ended the program; lock and socket gone"
+
+# --- two starts at once: the one still starting is waited for ---------------------------------
+"$prog/Backup" >"$work/backup3.out" 2>&1 &
+a=$!
+"$prog/Backup" >"$work/backup4.out" 2>&1 &
+b=$!
+pids+=("$a" "$b")
+one_ended() { ended "$a" || ended "$b"; }
+wait_for 15 one_ended || fail "neither of two starts at once ended"
+if ended "$a"; then quick=$a running=$b; else quick=$b running=$a; fi
+wait "$quick" || fail "the start that found the program running ended with an error"
+wait_for 10 on_screen "Quorvel登录框" || fail "two starts at once: no login window"
+kill -0 "$running" 2>/dev/null || fail "two starts at once: no copy kept running"
+kill -TERM "$running"
+wait_for 20 ended "$running" || fail "SIGTERM did not end the program"
+wait "$running" || fail "the program ended with an error after SIGTERM"
+[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind after SIGTERM"
+no_socket || fail "the socket was left behind after SIGTERM"
+log "two starts at once: one ran, the other opened its login window and ended"
+
+# --- a start of the upgraded database maps no window before its message ------------------------
+xev -root -event substructure >"$work/xev.out" 2>&1 &
+xev_pid=$!
+pids+=("$xev_pid")
+sleep 0.5
+"$prog/Backup" >"$work/backup5.out" 2>&1 &
+backup=$!
+pids+=("$backup")
+wait_for 60 on_screen "提示" || fail "the start message did not come"
+kill "$xev_pid"
+maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
+[[ "$maps" == 1 ]] || { cat "$work/xev.out"; fail "windows shown at start-up: $maps (only the message expected)"; }
+log "no window flashed at start-up"
+
+# --- killed: its lock and socket stay behind and block nothing ---------------------------------
+disown "$backup" # no job notice for the kill
+kill -KILL "$backup"
+wait_for 10 ended "$backup" || fail "SIGKILL did not end the program"
+[[ -n "$(find "$XDG_RUNTIME_DIR" -name 'quorvel-*.socket')" ]] || fail "no socket left by the killed copy"
+"$prog/Backup" >"$work/backup6.out" 2>&1 &
+backup=$!
+pids+=("$backup")
+sleep 2
+"$prog/Backup" >"$work/backup7.out" 2>&1 &
+second=$!
+pids+=("$second")
+wait_for 15 ended "$second" || fail "after a killed copy: the second start did not end"
+wait_for 10 on_screen "Quorvel登录框" || fail "after a killed copy: no login window"
+kill -0 "$backup" 2>/dev/null || fail "after a killed copy: the program did not keep running"
+kill -TERM "$backup"
+wait_for 20 ended "$backup" || fail "SIGTERM did not end the program"
+[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind after SIGTERM"
+log "a killed copy's lock and socket did not block the next start"
+log "PASS"
