@@ -92,8 +92,8 @@ frm_Main::frm_Main(QWidget* parent)
     connect(ui->ModifySecrt, &QAction::triggered, this, &frm_Main::ModifySecrt_Click);
     connect(ui->Help_About, &QAction::triggered, this, &frm_Main::Help_About_Click);
     connect(ui->Help_How, &QAction::triggered, this, &frm_Main::Help_How_Click);
-    AddRecordsMenu();
     AddExitProgramEntry();
+    AddRecordsMenu();
 
     // The load: each step goes on whatever the one before did.
     SetTimer1Interval(1000);
