@@ -63,7 +63,11 @@ double openMenu(QMenu& menu, PaintWatch& watch) {
     watch.painted = false;
     // Posted like the click the notification area forwards; handled when the loop gets to it.
     QTimer::singleShot(0, &menu, [&menu] { menu.popup(QPoint(200, 10)); });
-    while (!watch.painted)
+    // A platform that never paints the menu (no window manager to grant the grab) ends the
+    // sample after 10 s instead of hanging.
+    QTimer wake;
+    wake.start(100);
+    while (!watch.painted && timer.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double ms = timer.nsecsElapsed() / 1e6;
     menu.hide();

@@ -10,8 +10,8 @@ class QMessageBox;
 namespace qv::ui {
 
 // Real modal boxes and dialogs, owned by the active window; notices are boxes of their own. In a
-// process without widgets nothing is shown: a box answers ResultNone, a file dialog an empty
-// path (cancelled), a notice is dropped.
+// process without widgets nothing is shown: a box answers ResultNone, a file dialog an empty path
+// (cancelled).
 class QtDialogService : public DialogService {
 public:
     int message(const MessageBoxRequest& request) override;

@@ -520,7 +520,6 @@ void FrmTpTest::iconShowsCopiesAndFailures() {
     QVERIFY(tp.showsWarning());
     QVERIFY(tp.trayIcon()->icon().cacheKey() != normalIcon);
     QCOMPARE(tp.trayIcon()->toolTip(), QString("Quorvel — 备份失败：gone.xls"));
-    // One box for the job (the start-up may add its own notice about a missing notification area).
     QCOMPARE(dialogs.noticeKeys.count(BackupQueue::noticeKey(2)), 1);
 
     // The user opens the job list: the icon is normal again; the job still failing does not
