@@ -33,9 +33,13 @@ TrayHooks ProgramHooks() {
         // Hiding loads the window first when needed: its load reads the job list and starts
         // the scheduler, and nothing is shown.
         auto* main = qobject_cast<frm_Main*>(FindWindow(QStringLiteral("frm_Main")));
+        const bool loaded = main == nullptr;
         if (!main)
             main = new frm_Main;
         main->hide();
+        // Scheduling begins here: what was missed while the program was not running runs now.
+        if (loaded)
+            main->RunCatchUp();
     };
     hooks.backupQueue = []() -> BackupQueue* {
         auto* main = qobject_cast<frm_Main*>(FindWindow(QStringLiteral("frm_Main")));

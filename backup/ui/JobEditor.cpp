@@ -1,6 +1,7 @@
 #include "backup/ui/JobEditor.h"
 
 #include "backup/data/JobDatabase.h"
+#include "backup/data/KeepCopiesTable.h"
 #include "backup/data/OptionDba.h"
 #include "backup/data/ShowErrMsg.h"
 #include "backup/jobs/JobTable.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QKeyEvent>
+#include <QSpinBox>
 
 #include <exception>
 
@@ -64,6 +66,8 @@ JobEditor::JobEditor(Mode mode, const QString& objectName, frm_Main* main, QWidg
     connect(ui->Command2, &QPushButton::clicked, this, &JobEditor::Command2_Click);
     connect(ui->Command3, &QPushButton::clicked, this, &JobEditor::Command3_Click);
     connect(ui->Command4, &QPushButton::clicked, this, &JobEditor::Command4_Click);
+    connect(ui->Option2, &QRadioButton::toggled, this, &JobEditor::UpdateKeepCopiesEnabled);
+    UpdateKeepCopiesEnabled();
 }
 
 JobEditor::~JobEditor() = default;
@@ -196,12 +200,47 @@ void JobEditor::Command3_Click() {
     }
     if (!CanConfirm() || !SaveInfo())
         return;
+    SaveKeepCopies();
     qv::ui::showMessage(mode_ == Mode::Add ? QStringLiteral("添加成功！")
                                            : QStringLiteral("修改成功！"),
                         QStringLiteral("提示"), MessageIcon::Information, MessageButtons::Ok);
     frm_Main* main = mainWindow();
     if (!main || main->ShowList())
         Command4_Click();
+}
+
+QSpinBox* JobEditor::KeepCopies() const {
+    return ui->KeepCopies;
+}
+
+void JobEditor::UpdateKeepCopiesEnabled() {
+    // Only stamped copies pile up; an overwriting job has one file.
+    const bool stamped = ui->Option2->isChecked();
+    ui->KeepCopies->setEnabled(stamped);
+    ui->Lbl_7->setEnabled(stamped);
+}
+
+void JobEditor::LoadKeepCopies(qint64 jobNumber) {
+    QString error;
+    const int keep = qv::KeepCopiesTable::read(jobNumber, &error);
+    ui->KeepCopies->setValue(qMin(keep, ui->KeepCopies->maximum()));
+}
+
+bool JobEditor::SaveKeepCopies() {
+    const int keep = ui->KeepCopies->value();
+    QString error;
+    qint64 number = 0;
+    if (mode_ == Mode::Add) {
+        if (keep == 0)
+            return true; // keeping all is what a job without a row does
+        number = qv::KeepCopiesTable::newestJobNumber(&error);
+    } else {
+        number = qint64(qv::ReadLeadingNumber(ui->Txt_0->text()));
+    }
+    if (number > 0 && qv::KeepCopiesTable::write(number, keep, &error))
+        return true;
+    qv::ShowErrMsg(QStringLiteral("备份信息已保存，但保留份数没有保存：") + error);
+    return false;
 }
 
 void JobEditor::Command4_Click() {

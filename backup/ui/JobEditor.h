@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QSpinBox;
 class frm_Main;
 
 namespace Ui {
@@ -33,6 +34,13 @@ public:
     // The statement SaveInfo runs for the fields as they stand.
     QString BuildStatement() const;
 
+    // "保留份数": stamped copies to keep (0 keeps all); only for "不覆盖旧文件".
+    QSpinBox* KeepCopies() const;
+    // Reads the setting of the job `jobNumber` into the field.
+    void LoadKeepCopies(qint64 jobNumber);
+    // Stores the field for the job just saved; a failure is shown, the job stays saved.
+    bool SaveKeepCopies();
+
 protected:
     enum class Mode { Add, Modify };
     // objectName is the window's name ("frm_Add", "frm_Modify").
@@ -50,6 +58,7 @@ private:
     void Command2_Click();
     void Command3_Click();
     void Command4_Click();
+    void UpdateKeepCopiesEnabled();
 
     Mode mode_;
     QPointer<frm_Main> main_;

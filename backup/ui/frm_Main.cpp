@@ -1,12 +1,15 @@
 #include "backup/ui/frm_Main.h"
 
 #include "backup/data/JobDatabase.h"
+#include "backup/data/KeepCopiesTable.h"
 #include "backup/data/OptionDba.h"
+#include "backup/data/RunRecordTable.h"
 #include "backup/data/ShowErrMsg.h"
 #include "backup/jobs/BackupQueue.h"
 #include "backup/jobs/CopyEngine.h"
 #include "backup/jobs/FileHandle.h"
 #include "backup/jobs/JobTable.h"
+#include "backup/jobs/KeptCopies.h"
 #include "backup/jobs/Scheduler.h"
 #include "backup/ui/DataControl.h"
 #include "backup/ui/JobGridModel.h"
@@ -14,12 +17,14 @@
 #include "backup/ui/frm_About.h"
 #include "backup/ui/frm_Add.h"
 #include "backup/ui/frm_Modify.h"
+#include "backup/ui/frm_Records.h"
 #include "backup/ui/frm_pwdModify.h"
 #include "platform/ui/DialogService.h"
 #include "ui_frm_Main.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QMenuBar>
 #include <QTimer>
 
 #include <chrono>
@@ -65,6 +70,8 @@ frm_Main::frm_Main(QWidget* parent)
                           .count());
     });
     connect(Timer1, &QTimer::timeout, scheduler_, &qv::Scheduler::Timer1Tick);
+    connect(Timer1, &QTimer::timeout, this, &frm_Main::CheckClockOnTick);
+    connect(queue_, &qv::BackupQueue::runFinished, this, &frm_Main::RecordRun);
     bindProgressFrame();
 
     ui->MSHFlexGrid1->setModel(model_);
@@ -86,6 +93,7 @@ frm_Main::frm_Main(QWidget* parent)
     connect(ui->Help_About, &QAction::triggered, this, &frm_Main::Help_About_Click);
     connect(ui->Help_How, &QAction::triggered, this, &frm_Main::Help_How_Click);
     AddExitProgramEntry();
+    AddRecordsMenu();
 
     // The load: each step goes on whatever the one before did.
     SetTimer1Interval(1000);
@@ -93,6 +101,7 @@ frm_Main::frm_Main(QWidget* parent)
     RefreshWrapTicks();
     qv::ApplyWindowColours(this);
     ShowList();
+    LoadRunStates();
 }
 
 frm_Main::~frm_Main() {
@@ -129,6 +138,7 @@ void frm_Main::InitGrid() {
     const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
     for (int c = 0; c < int(std::size(kColumnTwips)); ++c)
         ui->MSHFlexGrid1->setColumnWidth(c, (kColumnTwips[c] * dpi + 720) / 1440);
+    SizeRunColumns();
 }
 
 bool frm_Main::ShowList() {
@@ -261,8 +271,12 @@ void frm_Main::Command3_Click() {
         if (!askYesNo(QStringLiteral("你确实要删除序号为 %1 的记录吗？").arg(number)))
             return;
         qv::OptionDba dba;
-        if (dba.Execute(qv::JobTable::deleteSql(number.toLongLong()), qv::GetConnectionString()))
+        if (dba.Execute(qv::JobTable::deleteSql(number.toLongLong()), qv::GetConnectionString())) {
+            // The job's own settings go with it; its run records stay.
+            qv::KeepCopiesTable::remove(number.toLongLong());
+            qv::RunRecordTable::removeState(number.toLongLong());
             qv::ui::showMessage(QStringLiteral("删除成功！"), kNotice, MessageIcon::Information);
+        }
         ShowList();
     } catch (const std::exception& e) {
         qv::ShowErrMsg(QString::fromLocal8Bit(e.what()));
@@ -324,6 +338,108 @@ void frm_Main::Help_About_Click() {
 
 void frm_Main::Help_How_Click() {
     qv::ShowWindowHelp(objectName());
+}
+
+void frm_Main::AddRecordsMenu() {
+    // After the window's own menu entries.
+    auto* records = new QAction(QStringLiteral("备份记录"), this);
+    records->setObjectName(QStringLiteral("RunRecords"));
+    ui->menubar->addAction(records);
+    connect(records, &QAction::triggered, this, &frm_Main::RunRecords_Click);
+}
+
+void frm_Main::RunRecords_Click() {
+    frm_Records::ShowWindow(this);
+}
+
+void frm_Main::SizeRunColumns() {
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    ui->MSHFlexGrid1->setColumnWidth(model_->lastSuccessColumn(), (2200 * dpi + 720) / 1440);
+    ui->MSHFlexGrid1->setColumnWidth(model_->statusColumn(), (4000 * dpi + 720) / 1440);
+}
+
+void frm_Main::LoadRunStates() {
+    QString error;
+    const QHash<qint64, qv::JobRunState> states = qv::RunRecordTable::states(&error);
+    if (error.isEmpty())
+        model_->setRunStates(states);
+}
+
+QVector<qint64> frm_Main::RunCatchUp() {
+    QVector<qv::CatchUp::Job> jobs;
+    QHash<qint64, int> rows;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        bool ok = false;
+        const qint64 number = model_->cell(row, qv::ColNumber).toLongLong(&ok);
+        if (!ok)
+            continue;
+        rows.insert(number, row);
+        qv::CatchUp::Job job;
+        job.number = number;
+        job.intervalCell = model_->cell(row, qv::ColInterval);
+        job.lastSuccess = model_->runStates().value(number).lastSuccess;
+        jobs.push_back(job);
+    }
+    QVector<qint64> started;
+    for (qint64 number : qv::CatchUp::dueJobs(jobs, clock_.now())) {
+        if (StartRun(rows.value(number), qv::RunKind::CatchUp))
+            started.push_back(number);
+    }
+    return started;
+}
+
+void frm_Main::CheckClockOnTick() {
+    if (clock_.tick())
+        RunCatchUp();
+}
+
+bool frm_Main::StartRun(int row, qv::RunKind kind) {
+    // Runs with the cells the scheduler would use; an incomplete row is left to the tick rule,
+    // which tells the user.
+    for (int column = qv::ColFileName; column <= qv::ColBackupPath; ++column) {
+        if (qv::TrimBlanks(model_->cell(row, column)).isEmpty())
+            return false;
+    }
+    qv::BackupRun run;
+    run.jobNumber = model_->cell(row, qv::ColNumber).trimmed().toLongLong();
+    run.fileName = model_->cell(row, qv::ColFileName);
+    run.source = model_->cell(row, qv::ColPath);
+    run.target = model_->cell(row, qv::ColBackupPath);
+    run.overwrite = qv::TrimBlanks(model_->cell(row, qv::ColOverwrite)) == QLatin1String("True");
+    run.kind = kind;
+    // A job already queued or running is not queued twice.
+    return queue_->enqueue(run);
+}
+
+void frm_Main::RecordRun(const qv::BackupRun& run) {
+    QString error;
+    if (!qv::RunRecordTable::write(run, &error))
+        qWarning("Quorvel: the run record could not be stored: %s", qPrintable(error));
+    // The list shows the run whether or not its record was stored.
+    qv::JobRunState state = model_->runStates().value(run.jobNumber);
+    state.hasResult = true;
+    state.lastOk = run.ok;
+    state.lastError = run.ok ? QString() : run.error;
+    if (run.ok)
+        state.lastSuccess = run.finished.toUTC();
+    model_->setRunState(run.jobNumber, state);
+
+    if (run.ok && !run.overwrite) {
+        // The job's target folder and name come from the list: the written name carries a stamp.
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->cell(row, qv::ColNumber).toLongLong() != run.jobNumber)
+                continue;
+            const int keep = qv::KeepCopiesTable::read(run.jobNumber);
+            if (keep > 0)
+                qv::KeptCopies::apply(model_->cell(row, qv::ColBackupPath), keep, run.target);
+            break;
+        }
+    }
+    if (auto* records =
+            findChild<frm_Records*>(QStringLiteral("frm_Records"), Qt::FindDirectChildrenOnly);
+        records && records->isVisible())
+        records->Reload();
+    Q_EMIT runRecorded(run);
 }
 
 void frm_Main::AddExitProgramEntry() {

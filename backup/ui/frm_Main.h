@@ -1,6 +1,10 @@
 #pragma once
 
+#include "backup/jobs/BackupRun.h"
+#include "backup/jobs/CatchUp.h"
+
 #include <QMainWindow>
+#include <QVector>
 
 #include <memory>
 
@@ -45,10 +49,28 @@ public:
     qv::BackupQueue& backupQueue() const { return *queue_; }
     qv::CopyEngine& copyEngine() const;
 
+    // Runs once every job that missed its interval (no success recorded, or the last one at
+    // least its interval ago), in 序号 order, as catch-up runs. Called once the window has
+    // loaded at start-up, and by Timer1 when the wall clock jumped (wake-up, clock change).
+    // Returns the 序号 of the jobs started.
+    QVector<qint64> RunCatchUp();
+    // The clocks the catch-up reads (tests set their own).
+    void setCatchUpClock(const qv::ClockJump& clock) { clock_ = clock; }
+
+    // Stores an ended run, shows it in the list and, after a stamped copy, removes the job's
+    // stamped copies beyond its "保留份数". A failing record write never touches the backup.
+    void RecordRun(const qv::BackupRun& run);
+    // Reads every job's last success and result again.
+    void LoadRunStates();
+
     // The scheduler's timer: 1000 ms while the list holds jobs, stopped otherwise.
     QTimer* Timer1;
     // Loads the job list for the grid.
     qv::DataControl* Adodc1;
+
+Q_SIGNALS:
+    // A run's record was stored (or could not be).
+    void runRecorded(const qv::BackupRun& run);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +86,13 @@ private:
     void ModifySecrt_Click();
     void Help_About_Click();
     void Help_How_Click();
+    void RunRecords_Click();
+
+    void AddRecordsMenu();
+    void SizeRunColumns();
+    void CheckClockOnTick();
+    // Starts one run of the job in `row`; false when its cells do not allow one.
+    bool StartRun(int row, qv::RunKind kind);
 
     void SetTimer1Interval(int milliseconds);
     void RefreshWrapTicks();
@@ -78,6 +107,7 @@ private:
     qv::JobGridModel* model_;
     qv::BackupQueue* queue_;
     qv::Scheduler* scheduler_;
+    qv::ClockJump clock_;
     // Offered only while the program has no notification icon, whose menu ends it otherwise.
     QAction* ExitProgramEntry_ = nullptr;
 };

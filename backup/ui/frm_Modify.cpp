@@ -13,7 +13,9 @@ frm_Modify::frm_Modify(frm_Main* main, QWidget* parent)
     : JobEditor(Mode::Modify, QStringLiteral("frm_Modify"), main, parent),
       Adodc1(new qv::DataControl(QStringLiteral("Adodc1"), this)) {
     Load();
-    ShowModifyInfo();
+    const qint32 number = qv::CurrentRecordId;
+    if (ShowModifyInfo())
+        LoadKeepCopies(number);
 }
 
 frm_Modify* frm_Modify::ShowModal(frm_Main* main, QWidget* parent) {
