@@ -55,6 +55,7 @@ frm_ProgressBar::frm_ProgressBar(QWidget* parent)
     pal.setColor(QPalette::Window, QColor(25, 165, 250));
     setPalette(pal);
     setAutoFillBackground(true);
+    ownerPid_ = QCoreApplication::applicationPid();
 }
 
 frm_ProgressBar::~frm_ProgressBar() {
@@ -109,7 +110,9 @@ void frm_ProgressBar::showForStep(bool resetBar) {
 
 void frm_ProgressBar::waitUntilExposed() {
     shownAt_.invalidate();
-    if (!hasRealScreen())
+    // A forked copy shares the parent's display connection but not its event thread: it must not
+    // wait on events it can never receive.
+    if (!hasRealScreen() || QCoreApplication::applicationPid() != ownerPid_)
         return;
     shownAt_.start();
     // Painting before the window system has exposed the window puts nothing on screen, and the

@@ -51,6 +51,7 @@ private:
     std::unique_ptr<Ui::frm_ProgressBar> ui;
     QString designText_;
     QElapsedTimer shownAt_;
+    qint64 ownerPid_ = 0;
 };
 
 } // namespace qv::korrinth
