@@ -32,10 +32,7 @@ e2e_desktop
 
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
-started=$SECONDS
+start_program backup backup1.out
 wait_for 60 has_icon || fail "the icon did not appear"
 log "icon is up"
 [[ "$(icon_count)" == 1 ]] || fail "expected one icon, found $(icon_count)"
@@ -110,9 +107,7 @@ no_program_windows || fail "a window of the program is left after 退出"
 log "退出 ended the program"
 
 # --- run 2: SIGTERM -------------------------------------------------------------------------
-"$prog/Backup" >"$work/backup3.out" 2>&1 &
-backup=$!
-pids+=("$backup")
+start_program backup backup3.out
 wait_for 60 has_icon || fail "the icon did not appear on the second run"
 kill -TERM "$backup"
 wait_for 40 ended "$backup" || fail "SIGTERM did not end the program"

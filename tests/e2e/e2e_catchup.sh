@@ -39,10 +39,7 @@ stamped_copies() { find "$work/dst/keep" -regextype posix-extended -regex \
 
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
-started=$SECONDS
+start_program backup backup1.out
 wait_for 60 has_icon || fail "the icon did not appear"
 wait_for 30 copied || fail "the job that never ran was not caught up after start-up"
 log "caught up $((SECONDS - started)) s after start"
@@ -69,10 +66,7 @@ touch -d '-2 minutes' "$src"
 until ((SECONDS - ended_at >= 65)); do sleep 1; done
 
 # --- run 2 ----------------------------------------------------------------------------------
-"$prog/Backup" >"$work/backup2.out" 2>&1 &
-backup=$!
-pids+=("$backup")
-started=$SECONDS
+start_program backup backup2.out
 wait_for 30 copied || fail "the missed run was not caught up after the second start"
 took=$((SECONDS - started))
 log "new content backed up $took s after the second start"

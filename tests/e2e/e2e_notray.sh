@@ -20,9 +20,7 @@ e2e_desktop --no-tray
 
 # --- first start: the message, and the program stays -----------------------------------------
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
+start_program backup backup1.out
 wait_for 60 on_screen "提示" || fail "the first start showed no message about the missing notification area"
 shot 1-start-message
 kill -0 "$backup" 2>/dev/null || fail "the program ended after its start message"
@@ -30,9 +28,7 @@ log "start message on screen, program running"
 
 # --- second start: ends by itself, the running program opens its login window ----------------
 started=$SECONDS
-"$prog/Backup" >"$work/backup2.out" 2>&1 &
-second=$!
-pids+=("$second")
+start_program second backup2.out
 wait_for 10 ended "$second" || fail "the second start did not end by itself"
 wait "$second" || fail "the second start ended with an error"
 ((SECONDS - started <= 6)) || fail "the second start took $((SECONDS - started)) s to end"
@@ -92,9 +88,7 @@ xev -root -event substructure >"$work/xev.out" 2>&1 &
 xev_pid=$!
 pids+=("$xev_pid")
 sleep 0.5
-"$prog/Backup" >"$work/backup5.out" 2>&1 &
-backup=$!
-pids+=("$backup")
+start_program backup backup5.out
 wait_for 60 on_screen "提示" || fail "the start message did not come"
 kill "$xev_pid"
 maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
@@ -106,13 +100,9 @@ disown "$backup" # no job notice for the kill
 kill -KILL "$backup"
 wait_for 10 ended "$backup" || fail "SIGKILL did not end the program"
 [[ -n "$(find "$XDG_RUNTIME_DIR" -name 'quorvel-*.socket')" ]] || fail "no socket left by the killed copy"
-"$prog/Backup" >"$work/backup6.out" 2>&1 &
-backup=$!
-pids+=("$backup")
+start_program backup backup6.out
 sleep 2
-"$prog/Backup" >"$work/backup7.out" 2>&1 &
-second=$!
-pids+=("$second")
+start_program second backup7.out
 wait_for 15 ended "$second" || fail "after a killed copy: the second start did not end"
 wait_for 10 on_screen "Quorvel登录框" || fail "after a killed copy: no login window"
 kill -0 "$backup" 2>/dev/null || fail "after a killed copy: the program did not keep running"

@@ -28,10 +28,7 @@ sql "insert into Table_Files(文件名,路径,备份文件名,备份路径,备�
 
 e2e_desktop
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
-started=$SECONDS
+start_program backup backup1.out
 wait_for 60 has_icon || fail "the icon did not appear"
 log "icon is up"
 

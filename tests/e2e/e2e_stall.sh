@@ -33,10 +33,7 @@ now_ms() { date +%s%3N; }
 new_window() { comm -13 <(printf '%s\n' $1 | sort) <(visible | sort) | grep -q .; }
 
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
-started=$SECONDS
+start_program backup backup1.out
 wait_for 60 has_icon || fail "the icon did not appear"
 log "icon is up"
 

@@ -115,6 +115,15 @@ e2e_desktop() {
     sleep 1
 }
 
+# start_program VAR OUT: starts the program in the background with its output in $work/OUT; the
+# process id goes into VAR (and is ended at exit), the start time into $started.
+start_program() {
+    "$prog/Backup" >"$work/$2" 2>&1 &
+    printf -v "$1" '%s' "$!"
+    pids+=("$!")
+    started=$SECONDS
+}
+
 # Windows of the program that are on screen: the icon, and a menu while it is open.
 visible() { xdotool search --onlyvisible --class Backup 2>/dev/null || true; }
 icon_count() {
