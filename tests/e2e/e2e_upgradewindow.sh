@@ -13,9 +13,7 @@ upgraded() { sql 'select * from backup_rjbb;' 2>/dev/null | grep -q -F '2.2'; }
 ! upgraded || fail "the shipped database is already layout 2.2"
 
 log "start $prog/Backup"
-"$prog/Backup" >"$work/backup1.out" 2>&1 &
-backup=$!
-pids+=("$backup")
+start_program backup backup1.out
 
 # Poll for the window titled "Quorvel" and capture it as long as it stays; the first capture may
 # fall between its mapping and its first paint, so what counts is the last one taken.
