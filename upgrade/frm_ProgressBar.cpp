@@ -7,7 +7,13 @@
 #include "upgrade/UpgradeV21ToV22.h"
 #include "upgrade/VersionText.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QThread>
+#include <QWindow>
 
 namespace qv::korrinth {
 
@@ -18,6 +24,18 @@ frm_ProgressBar* g_instance = nullptr;
 // The one step this library knows; the version it starts from and the one it produces.
 const QString kLayout21 = QStringLiteral("2.1");
 const QString kLayout22 = QStringLiteral("2.2");
+
+// A run usually ends within a fraction of a second: the window is given at most this long to be
+// mapped and painted, and stays up that long so it reads as a message rather than a flicker.
+constexpr qint64 kOnScreenMs = 300;
+
+// Whether a window shown here ever reaches a screen that waiting for it would help. Offscreen
+// hosts (tests, forked children) have none, and must never block on one.
+bool hasRealScreen() {
+    const QString name = QGuiApplication::platformName();
+    return !name.isEmpty() && name != QLatin1String("offscreen") &&
+           name != QLatin1String("minimal");
+}
 
 QString newerDatabaseWarning(const QString& software, const QString& database) {
     const QString crlf = QStringLiteral("\r\n");
@@ -37,6 +55,7 @@ frm_ProgressBar::frm_ProgressBar(QWidget* parent)
     pal.setColor(QPalette::Window, QColor(25, 165, 250));
     setPalette(pal);
     setAutoFillBackground(true);
+    ownerPid_ = QCoreApplication::applicationPid();
 }
 
 frm_ProgressBar::~frm_ProgressBar() {
@@ -83,13 +102,45 @@ void frm_ProgressBar::showForStep(bool resetBar) {
         setWindowTitle(qv::script::ConvertScript(QStringLiteral("Quorvel")));
         ui->Lbl->setText(qv::script::ConvertScript(designText_));
         show();
+        waitUntilExposed();
     }
     // The run keeps the thread busy: nothing paints unless asked to.
     repaint();
 }
 
+void frm_ProgressBar::waitUntilExposed() {
+    shownAt_.invalidate();
+    // A forked copy shares the parent's display connection but not its event thread: it must not
+    // wait on events it can never receive.
+    if (!hasRealScreen() || QCoreApplication::applicationPid() != ownerPid_)
+        return;
+    shownAt_.start();
+    // Painting before the window system has exposed the window puts nothing on screen, and the
+    // run leaves no idle moment for the expose to arrive: only the window system's own events
+    // are let through here (no input, timers or sockets), for a bounded time.
+    QWindow* window = windowHandle();
+    const QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents |
+                                                 QEventLoop::ExcludeSocketNotifiers |
+                                                 QEventLoop::X11ExcludeTimers;
+    while (window && !window->isExposed() && shownAt_.elapsed() < kOnScreenMs) {
+        QCoreApplication::processEvents(flags);
+        if (!window->isExposed())
+            QThread::msleep(2);
+    }
+}
+
+void frm_ProgressBar::keepOnScreenBriefly() {
+    if (!shownAt_.isValid() || !isVisible())
+        return;
+    const qint64 left = kOnScreenMs - shownAt_.elapsed();
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left));
+    shownAt_.invalidate();
+}
+
 void frm_ProgressBar::endRun() {
     CloseUpgradeConnection();
+    keepOnScreenBriefly();
     close();
 }
 

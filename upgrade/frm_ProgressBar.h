@@ -2,6 +2,7 @@
 
 #include "platform/com/Com.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -42,9 +43,15 @@ private:
     void showForStep(bool resetBar);
     void setLabelText(const QString& simplifiedText);
     void endRun();
+    // Waits a short, bounded time for a newly shown window to be exposed, on a real screen.
+    void waitUntilExposed();
+    // Keeps a window that has just come up on screen until it has been seen.
+    void keepOnScreenBriefly();
 
     std::unique_ptr<Ui::frm_ProgressBar> ui;
     QString designText_;
+    QElapsedTimer shownAt_;
+    qint64 ownerPid_ = 0;
 };
 
 } // namespace qv::korrinth
