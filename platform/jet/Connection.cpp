@@ -25,6 +25,11 @@ constexpr int busyTimeoutMs = 300;
 constexpr int pageSize = 1024;
 const char plainHeader[] = "SQLite format 3";
 
+// The engine's raw-key form: the derived key and the file's salt, so no derivation runs again.
+QByteArray rawKeyLiteral(const QByteArray& key, const QByteArray& salt) {
+    return "x'" + key.toHex() + salt.toHex() + "'";
+}
+
 // Which files this process has open, and how: the stand-in for Jet's exclusive open.
 struct Usage {
     int shared = 0;
@@ -130,7 +135,7 @@ Connection::~Connection() {
 
 Connection::Connection(Connection&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), file_(std::move(other.file_)),
-      keySpec_(std::move(other.keySpec_)), mode_(other.mode_),
+      rawKey_(std::move(other.rawKey_)), mode_(other.mode_),
       registered_(std::exchange(other.registered_, false)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -138,7 +143,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         close();
         db_ = std::exchange(other.db_, nullptr);
         file_ = std::move(other.file_);
-        keySpec_ = std::move(other.keySpec_);
+        rawKey_ = std::move(other.rawKey_);
         mode_ = other.mode_;
         registered_ = std::exchange(other.registered_, false);
     }
@@ -152,8 +157,8 @@ void Connection::close() {
     if (registered_)
         release(file_, mode_);
     registered_ = false;
-    keySpec_.fill('\0');
-    keySpec_.clear();
+    rawKey_.fill('\0');
+    rawKey_.clear();
 }
 
 Connection Connection::open(const QString& connectionText, Mode mode) {
@@ -202,8 +207,8 @@ Connection Connection::openFile(const QString& path, const QString& password, Mo
             throw JetError(JetError::NotADatabase,
                            QStringLiteral("“%1”不是有效的数据库文件，或文件已损坏。").arg(path));
         const QByteArray key = KeyCache::rawKey(password, header);
-        c.keySpec_ = "x'" + key.toHex() + header.toHex() + "'";
-        const QByteArray pragma = "PRAGMA key = \"" + c.keySpec_ + "\";";
+        c.rawKey_ = rawKeyLiteral(key, header);
+        const QByteArray pragma = "PRAGMA key = \"" + c.rawKey_ + "\";";
         const int keyRc = sqlite3_exec(c.db_, pragma.constData(), nullptr, nullptr, nullptr);
         if (keyRc != SQLITE_OK)
             throwEngineError(c.db_, keyRc, path);
@@ -379,9 +384,9 @@ void Connection::exportCopy(const QString& target) {
     }
     // The copy keeps the salt and the key: the same password opens it, and the key cache stays
     // valid once the copy replaces the original.
-    const QString key = keySpec_.isEmpty()
+    const QString key = rawKey_.isEmpty()
                             ? QStringLiteral("''")
-                            : QLatin1Char('"') + QString::fromLatin1(keySpec_) + QLatin1Char('"');
+                            : QLatin1Char('"') + QString::fromLatin1(rawKey_) + QLatin1Char('"');
     const QString attach = QStringLiteral("ATTACH DATABASE %1 AS qv_copy KEY %2")
                                .arg(quoteLiteral(QFileInfo(target).absoluteFilePath()), key);
     int rc = sqlite3_exec(db_, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
@@ -410,7 +415,7 @@ void Connection::exportCopy(const QString& target) {
 void Connection::rekey(const QString& newPassword) {
     if (mode_ != Mode::Exclusive)
         throw JetError(JetError::InUse, QStringLiteral("更改数据库密码需要以独占方式打开数据库。"));
-    if (keySpec_.isEmpty() || newPassword.isEmpty())
+    if (rawKey_.isEmpty() || newPassword.isEmpty())
         throw JetError(JetError::Statement,
                        QStringLiteral("只能在两个密码都不为空时直接更改数据库密码。"));
     // The salt stays. The raw key is derived (and cached) here, so the engine does not derive
@@ -419,15 +424,15 @@ void Connection::rekey(const QString& newPassword) {
     if (salt.size() != KeyCache::saltLength)
         throw JetError(JetError::Damaged,
                        QStringLiteral("数据库“%1”已损坏，无法读取。").arg(file_));
-    QByteArray spec = "x'" + KeyCache::rawKey(newPassword, salt).toHex() + salt.toHex() + "'";
-    const int rc = sqlite3_rekey(db_, spec.constData(), int(spec.size()));
+    QByteArray newKey = rawKeyLiteral(KeyCache::rawKey(newPassword, salt), salt);
+    const int rc = sqlite3_rekey(db_, newKey.constData(), int(newKey.size()));
     if (rc != SQLITE_OK) {
-        spec.fill('\0');
+        newKey.fill('\0');
         fail(rc);
     }
     // The engine may report success for a change that never reached the file (a journal it
     // could not create): callers check by opening the file afresh.
-    keySpec_ = spec;
+    rawKey_ = newKey;
 }
 
 } // namespace qv::jet

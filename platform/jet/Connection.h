@@ -47,7 +47,7 @@ public:
     void close();
     // The database file as opened (canonical form).
     const QString& file() const { return file_; }
-    bool isEncrypted() const { return !keySpec_.isEmpty(); }
+    bool isEncrypted() const { return !rawKey_.isEmpty(); }
 
     // Runs a statement; returns the number of rows it changed.
     int execute(const QString& jetSql);
@@ -88,7 +88,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString file_;
-    QByteArray keySpec_; // "x'<key><salt>'" for an encrypted file, empty for a plain one
+    QByteArray rawKey_; // "x'<key><salt>'" for an encrypted file, empty for a plain one
     Mode mode_ = Mode::Shared;
     bool registered_ = false; // counted in the process's table of open files
 };
