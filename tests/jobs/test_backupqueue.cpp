@@ -7,6 +7,7 @@
 #include "backup/jobs/TargetPath.h"
 
 #include "FakeDialogService.h"
+#include "FakeJobList.h"
 #include "PrivateRegistry.h"
 #include "TempFolder.h"
 
@@ -27,15 +28,8 @@ using qv::test::TempFolder;
 
 namespace {
 
-class Jobs : public qv::JobListProvider {
+class Jobs : public qv::test::FakeJobList {
 public:
-    qv::JobList rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString cellText(int row, int column) const override {
-        if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
-            return {};
-        return rows[row][column];
-    }
     void add(const QString& source, const QString& target, const QString& minutes,
              const QString& overwrite = QStringLiteral("True")) {
         const QString n = QString::number(rows.size() + 1);

@@ -6,6 +6,7 @@
 #include "backup/jobs/Scheduler.h"
 
 #include "FakeDialogService.h"
+#include "FakeJobList.h"
 #include "PrivateRegistry.h"
 #include "TempFolder.h"
 
@@ -20,16 +21,8 @@ using qv::Scheduler;
 
 namespace {
 
-// A job list as the main window's grid would show it.
-class Jobs : public qv::JobListProvider {
+class Jobs : public qv::test::FakeJobList {
 public:
-    qv::JobList rows;
-    int rowCount() const override { return int(rows.size()); }
-    QString cellText(int row, int column) const override {
-        if (row < 0 || row >= rows.size() || column < 0 || column >= rows[row].size())
-            return {};
-        return rows[row][column];
-    }
     void add(const QString& minutes, const QString& overwrite = QStringLiteral("True")) {
         const QString n = QString::number(rows.size() + 1);
         rows.append({n, "src" + n + ".mdb", "/data/src" + n + ".mdb", "bak" + n + ".mdb",
