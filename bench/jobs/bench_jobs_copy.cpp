@@ -7,6 +7,8 @@
 //        (default sizes 1,100,1024; rounds 9 for sizes up to 1 MiB, otherwise 4)
 //        bench_jobs_copy --copy SOURCE TARGET [--rss]   (one run, as the timed child does)
 //        bench_jobs_copy --start-only                   (process start-up alone, also timed)
+#include "BenchSource.h"
+
 #include "backup/jobs/BackupQueue.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,8 @@
 
 extern char** environ;
 
+using qv::bench::makeSource;
+
 namespace {
 
 // Runs a command and waits for it; its exit code, -1 when it could not run.
@@ -41,21 +45,6 @@ int run(const std::vector<QByteArray>& argv) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool makeSource(const QString& path, qint64 bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    auto* words = reinterpret_cast<quint32*>(block.data());
-    for (qint64 written = 0; written < bytes; written += block.size()) {
-        QRandomGenerator::global()->fillRange(words, block.size() / 4);
-        const qint64 n = qMin<qint64>(block.size(), bytes - written);
-        if (file.write(block.constData(), n) != n)
-            return false;
-    }
-    return file.flush();
 }
 
 struct Figures {

@@ -5,6 +5,8 @@
 // Usage: bench_jobs_tray [--size MiB] [--samples N] [--dir folder]     (default 2048 MiB, 15)
 // Runs offscreen unless QT_QPA_PLATFORM names another platform: what is measured is how long the
 // user-interface thread takes to get to the click, not the display server.
+#include "BenchSource.h"
+
 #include "backup/jobs/BackupQueue.h"
 
 #include <QApplication>
@@ -22,22 +24,9 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+using qv::bench::makeSource;
 
-bool makeSource(const QString& path, qint64 bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    auto* words = reinterpret_cast<quint32*>(block.data());
-    for (qint64 written = 0; written < bytes; written += block.size()) {
-        QRandomGenerator::global()->fillRange(words, block.size() / 4);
-        const qint64 n = qMin<qint64>(block.size(), bytes - written);
-        if (file.write(block.constData(), n) != n)
-            return false;
-    }
-    return file.flush();
-}
+namespace {
 
 // Notes when the menu has been painted.
 class PaintWatch : public QObject {
