@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <utility>
+
 namespace qv {
 
 namespace {
@@ -60,6 +62,7 @@ bool InstanceChannel::isListening() const {
 }
 
 void InstanceChannel::close() {
+    held_.clear();
     if (!server_)
         return;
     server_->close();
@@ -87,6 +90,33 @@ void InstanceChannel::onReadyRead(QLocalSocket* socket) {
         socket->abort();
         return;
     }
+    if (holding_) {
+        held_.append(socket);
+        return;
+    }
+    answer(socket);
+}
+
+void InstanceChannel::setHolding(bool holding) {
+    if (holding_ == holding)
+        return;
+    holding_ = holding;
+    if (!holding_ && !held_.isEmpty())
+        QTimer::singleShot(0, this, &InstanceChannel::answerHeld);
+}
+
+void InstanceChannel::answerHeld() {
+    if (holding_)
+        return;
+    const QList<QPointer<QLocalSocket>> held = std::exchange(held_, {});
+    for (const QPointer<QLocalSocket>& socket : held) {
+        // An asker that gave up meanwhile is gone; its request goes with it.
+        if (socket && socket->state() == QLocalSocket::ConnectedState)
+            answer(socket);
+    }
+}
+
+void InstanceChannel::answer(QLocalSocket* socket) {
     const bool icon = hasIcon_ && hasIcon_();
     socket->write((icon ? kHasIcon : kOpened) + '\n');
     socket->flush();
@@ -95,7 +125,9 @@ void InstanceChannel::onReadyRead(QLocalSocket* socket) {
         Q_EMIT openRequested();
 }
 
-InstanceChannel::Answer InstanceChannel::ask(int timeoutMs) const {
+InstanceChannel::Answer InstanceChannel::ask(int connectMs, int answerMs) const {
+    if (answerMs < 0)
+        answerMs = connectMs;
     QLocalSocket socket;
     QEventLoop loop;
     QTimer timer;
@@ -110,7 +142,11 @@ InstanceChannel::Answer InstanceChannel::ask(int timeoutMs) const {
         loop.quit();
     };
     connect(&timer, &QTimer::timeout, &loop, [&] { finish(Answer::None); });
-    connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(kOpen + '\n'); });
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        socket.write(kOpen + '\n');
+        // Someone listens: a copy still starting answers once it is done.
+        timer.start(answerMs);
+    });
     const auto readReply = [&] {
         if (!socket.canReadLine())
             return false;
@@ -128,7 +164,8 @@ InstanceChannel::Answer InstanceChannel::ask(int timeoutMs) const {
     });
     socket.connectToServer(path_);
     if (!done) {
-        timer.start(timeoutMs);
+        if (!timer.isActive())
+            timer.start(connectMs);
         loop.exec();
     }
     socket.abort();

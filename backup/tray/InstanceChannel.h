@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -37,9 +39,18 @@ public:
     bool isListening() const;
     void close();
 
-    // A second start: asks the running copy, waiting at most `timeoutMs`. Runs a local event
-    // loop, so a copy listening in this same thread answers too.
-    Answer ask(int timeoutMs) const;
+    // While the running copy is still starting, requests are held: the answer (and the opening
+    // of the settings) waits until its start-up is done, so that a second start made meanwhile
+    // is neither refused nor told too early. Held requests are answered on the next turn of
+    // the event loop after holding ends; close() drops them, and their askers find no answer.
+    void setHolding(bool holding);
+    bool isHolding() const { return holding_; }
+
+    // A second start: asks the running copy. Connecting may take at most `connectMs`; once
+    // connected, the answer may take `answerMs` (a copy still starting answers when it is done;
+    // default: `connectMs`). Runs a local event loop, so a copy listening in this same thread
+    // answers too.
+    Answer ask(int connectMs, int answerMs = -1) const;
 
 Q_SIGNALS:
     void openRequested();
@@ -47,10 +58,14 @@ Q_SIGNALS:
 private:
     void onNewConnection();
     void onReadyRead(QLocalSocket* socket);
+    void answer(QLocalSocket* socket);
+    void answerHeld();
 
     QString path_;
     QLocalServer* server_ = nullptr;
     std::function<bool()> hasIcon_;
+    bool holding_ = false;
+    QList<QPointer<QLocalSocket>> held_;
 };
 
 } // namespace qv

@@ -46,8 +46,11 @@ struct TrayHooks {
     // Whether the desktop has a notification area; empty: ask the desktop.
     std::function<bool()> notificationArea;
 
-    // How long a second start waits for a running copy that is still starting to answer.
-    int secondStartWaitMs = 10000;
+    // How long a second start waits for the running copy's answer. The running copy holds the
+    // program folder from its first step and answers once its start-up is done; a busy disk can
+    // hold those steps (each ends in a flush to disk) for tens of seconds. Past it the second
+    // start says that the program is running.
+    int secondStartWaitMs = 120000;
 };
 
 } // namespace qv

@@ -186,6 +186,9 @@ frm_Tp::LoadResult frm_Tp::load() {
             return LoadResult::AlreadyRunning;
         }
     }
+    // A second start made while this copy is still starting (its database steps can take long
+    // on a busy disk) is held and answered once the start-up is done.
+    listenForSecondStarts();
     SetNotificationIconQuery([this] { return hasNotificationIcon(); });
 
     SetHelpFile(QDir(hooks_.programFolder).filePath(QStringLiteral("Help.chm")));
@@ -205,7 +208,8 @@ frm_Tp::LoadResult frm_Tp::load() {
         if (hooks_.writeProductInfo)
             hooks_.writeProductInfo();
         addNotificationIcon();
-        listenForSecondStarts();
+        if (channel_)
+            channel_->setHolding(false);
         hide();
         Timer1->start(1000);
         ApplyWindowColours(this);
@@ -257,14 +261,16 @@ QString frm_Tp::databasePath() const {
 }
 
 InstanceChannel::Answer frm_Tp::askRunningCopy() {
-    // The running copy listens once its start-up is done; until then it is asked again, and a
-    // copy that went away meanwhile leaves the program folder to this one.
+    // The running copy listens from just after it took the lock and answers once its start-up
+    // is done. Until it listens it is asked again; a copy that went away meanwhile leaves the
+    // program folder to this one.
     const InstanceChannel channel(databasePath());
     QElapsedTimer waited;
     waited.start();
     for (;;) {
         const int left = int(qMax<qint64>(0, hooks_.secondStartWaitMs - waited.elapsed()));
-        const InstanceChannel::Answer answer = channel.ask(qBound(200, left, 3000));
+        const InstanceChannel::Answer answer =
+            channel.ask(qBound(200, left, 3000), qMax(200, left));
         if (answer != InstanceChannel::Answer::None || lock_.tryLock() ||
             waited.elapsed() >= hooks_.secondStartWaitMs)
             return answer;
@@ -281,6 +287,7 @@ void frm_Tp::listenForSecondStarts() {
             hooks_.showLogin();
     });
     // Without the channel a second start says the program is running, as it always did.
+    channel_->setHolding(true);
     channel_->listen([this] { return hasNotificationIcon(); });
 }
 

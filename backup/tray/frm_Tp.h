@@ -50,7 +50,8 @@ public:
     QMenu* popupMenu() const { return mnu_File; }
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     QTimer* timer1() const { return Timer1; }
-    // The channel on which a second start reaches this copy (listening once start-up is done).
+    // The channel on which a second start reaches this copy: it listens from the moment the
+    // lock is taken and holds what it is asked until start-up is done.
     InstanceChannel* channel() const { return channel_; }
 
     // True while the icon is up in a notification area the desktop has.

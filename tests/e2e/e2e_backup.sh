@@ -33,7 +33,7 @@ e2e_desktop
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"
 start_program backup backup1.out
-wait_for 60 has_icon || fail "the icon did not appear"
+wait_for 150 has_icon || fail "the icon did not appear"
 log "icon is up"
 [[ "$(icon_count)" == 1 ]] || fail "expected one icon, found $(icon_count)"
 
@@ -108,7 +108,7 @@ log "退出 ended the program"
 
 # --- run 2: SIGTERM -------------------------------------------------------------------------
 start_program backup backup3.out
-wait_for 60 has_icon || fail "the icon did not appear on the second run"
+wait_for 150 has_icon || fail "the icon did not appear on the second run"
 kill -TERM "$backup"
 wait_for 40 ended "$backup" || fail "SIGTERM did not end the program"
 wait "$backup" || fail "the program ended with an error after SIGTERM"

@@ -40,10 +40,11 @@ stamped_copies() { find "$work/dst/keep" -regextype posix-extended -regex \
 # --- run 1 ----------------------------------------------------------------------------------
 log "start $prog/Backup"
 start_program backup backup1.out
-wait_for 60 has_icon || fail "the icon did not appear"
+wait_for 150 has_icon || fail "the icon did not appear"
+up=$SECONDS # start-up is done; a busy disk can make it take long
 wait_for 30 copied || fail "the job that never ran was not caught up after start-up"
-log "caught up $((SECONDS - started)) s after start"
-((SECONDS - started < 30)) || fail "the catch-up came too late"
+log "caught up $((SECONDS - up)) s after start-up ($((SECONDS - started)) s after start)"
+((SECONDS - up < 30)) || fail "the catch-up came too late"
 wait_for 20 sql_is 2 'select count(*) from Table_RunRecords where [方式]=1 and [成功]=1;' ||
     fail "the two catch-up runs were not recorded: $(sql 'select * from Table_RunRecords;')"
 [[ "$(stamped_copies)" == 1 ]] || fail "expected one stamped copy: $(ls "$work/dst/keep")"
@@ -67,9 +68,12 @@ until ((SECONDS - ended_at >= 65)); do sleep 1; done
 
 # --- run 2 ----------------------------------------------------------------------------------
 start_program backup backup2.out
+# The first tick could make the job due a minute after start-up; the catch-up comes long before.
+wait_for 150 has_icon || fail "the icon did not appear on the second start"
+up=$SECONDS
 wait_for 30 copied || fail "the missed run was not caught up after the second start"
-took=$((SECONDS - started))
-log "new content backed up $took s after the second start"
+took=$((SECONDS - up))
+log "new content backed up $took s after the second start-up ($((SECONDS - started)) s after start)"
 ((took <= 15)) || fail "the catch-up took $took s: that is the tick, not the catch-up"
 wait_for 20 sql_is 2 'select count(*) from Table_RunRecords where [序号]=1 and [方式]=1;' ||
     fail "the second catch-up run was not recorded"

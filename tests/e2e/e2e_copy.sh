@@ -40,7 +40,7 @@ log "start $prog/Backup under a 2 MiB file-size limit"
 backup=$!
 pids+=("$backup")
 started=$SECONDS
-wait_for 60 has_icon || fail "the icon did not appear"
+wait_for 150 has_icon || fail "the icon did not appear"
 
 key_copied() { cmp -s "$work/src/id.key" "$work/dst/keys/id.key"; }
 until key_copied && [[ -s "$work/dst/proc/version" ]] && [[ "$(box_count '文件太大')" -ge 1 ]]; do

@@ -81,7 +81,7 @@ log "$user starts $own/Backup"
 pid=$!
 pids+=("$pid")
 entry="$home/.config/autostart/quorvel-backup.desktop"
-wait_for 60 test -f "$entry" || fail "no autostart entry for $user"
+wait_for 150 test -f "$entry" || fail "no autostart entry for $user"
 grep -qx "Exec=$own/Backup" "$entry" || fail "the autostart entry does not start $own/Backup: $(cat "$entry")"
 grep -qx "Type=Application" "$entry" || fail "the autostart entry is not an application entry"
 [[ "$(stat -c %U "$entry")" == "$user" ]] || fail "the autostart entry does not belong to $user"
@@ -90,11 +90,11 @@ grep -qx "Type=Application" "$entry" || fail "the autostart entry is not an appl
 grep -q 'CurrentVersion' "$own/registry/HKEY_LOCAL_MACHINE.json" ||
     fail "the Run value is not in the program folder's store"
 [[ "$(ps -o user= -p "$pid" | tr -d ' ')" == "$user" ]] || fail "the program does not run as $user"
-wait_for 60 has_loaded "$pid" "$own/libKorrinth.so" ||
+wait_for 150 has_loaded "$pid" "$own/libKorrinth.so" ||
     fail "the program did not load its own Korrinth"
 [[ -e "$home/.local/share/Quorvel" ]] && fail "a portable folder's database moved to the data folder"
 [[ -f "$own/Backup.lock" ]] || fail "no lock beside the portable database"
-wait_for 30 has_icon || fail "$user's program shows no icon"
+wait_for 150 has_icon || fail "$user's program shows no icon"
 screenshot "$work/own.png"
 kill -0 "$pid" 2>/dev/null || fail "$user's program ended"
 stop "$pid"
@@ -117,7 +117,7 @@ log "$user starts the installed $installed/Backup"
 pid=$!
 pids+=("$pid")
 data="$home/.local/share/Quorvel"
-wait_for 60 has_loaded "$pid" "$installed/libKorrinth.so" ||
+wait_for 150 has_loaded "$pid" "$installed/libKorrinth.so" ||
     fail "the installed program did not find the registration made by root"
 [[ -f "$data/QvBackupDatabase.mdb" ]] || fail "no database in the user's data folder"
 [[ "$(stat -c '%U' "$data/QvBackupDatabase.mdb")" == "$user" ]] ||
@@ -125,13 +125,13 @@ wait_for 60 has_loaded "$pid" "$installed/libKorrinth.so" ||
 [[ "$(stat -c '%a %U' "$data")" == "700 $user" ]] || fail "the data folder is not private to $user"
 [[ -f "$data/Backup.lock" ]] || fail "no lock beside the user's database"
 upgraded() { sqlcipher "$1" "PRAGMA key='3846';" 'select * from backup_rjbb;' 2>/dev/null | grep -q -F 2.2; }
-wait_for 30 upgraded "$data/QvBackupDatabase.mdb" ||
+wait_for 150 upgraded "$data/QvBackupDatabase.mdb" ||
     fail "the user's database was not upgraded"
 [[ "$(cd "$installed" && ls -la --time-style=+%s . registry | md5sum)" == "$before" ]] ||
     fail "the installed program folder was changed"
 [[ -e "$entry" ]] && fail "a refused Run value still made an autostart entry"
 [[ -s "$home/dialogs.log" ]] && fail "messages at start-up: $(cat "$home/dialogs.log")"
-wait_for 30 has_icon || fail "the installed program shows no icon"
+wait_for 150 has_icon || fail "the installed program shows no icon"
 kill -0 "$pid" 2>/dev/null || fail "the installed program ended"
 stop "$pid"
 chmod -R u+w "$work/opt"
@@ -160,7 +160,7 @@ pid_one=$!
 "$two/Backup" >"$work/backup-two.out" 2>&1 &
 pid_two=$!
 pids+=("$pid_one" "$pid_two")
-wait_for 60 has_loaded "$pid_two" "$two/libKorrinth.so" ||
+wait_for 150 has_loaded "$pid_two" "$two/libKorrinth.so" ||
     fail "the second folder's program did not load its own Korrinth"
 wait_for 60 grep -q -F "$one/registry/HKEY_CLASSES_ROOT.json" "$work/backup-one.out" ||
     fail "the first folder's program did not report its missing components"
@@ -172,7 +172,7 @@ loaded "$pid_one" | grep -q -E 'lib(Korrinth|Zeltap)\.so' && fail "the first fol
 loaded "$pid_two" | grep -q -F "$one/" && fail "the second folder's program loaded the first folder's files"
 # Without its upgrade component the first folder's database stays as shipped.
 upgraded "$one/QvBackupDatabase.mdb" && fail "the first folder's database was upgraded without its component"
-wait_for 30 upgraded "$two/QvBackupDatabase.mdb" || fail "the second folder's database was not upgraded"
+wait_for 150 upgraded "$two/QvBackupDatabase.mdb" || fail "the second folder's database was not upgraded"
 # Root may write the system-wide autostart folder: the entry went there.
 [[ -f "$work/xdg/autostart/quorvel-backup.desktop" ]] || fail "root's program made no system-wide autostart entry"
 stop "$pid_one"

@@ -5,10 +5,15 @@
 #   second start ends by itself within seconds and the running program's login window is on
 #   screen while the first box still stands; after login the main window's "退出程序" ends the
 #   program and its lock and socket are gone. Then two starts at once: one runs, the other ends
-#   and brings up the login window. A start maps no window but its message. A copy killed with
-#   SIGKILL leaves lock and socket behind, and the next start runs and is reached as before.
+#   and brings up the login window. A first start held up by a busy disk (its flushes to disk
+#   delayed by strace) is waited for by a second start, which ends once the login window is up
+#   instead of saying that the program is running. A start maps no window but its message. A copy
+#   killed with SIGKILL leaves lock and socket behind, and the next start runs and is reached as
+#   before.
+# The waits for a start-up are long: on a machine whose disk is busy with other cases' large files
+# each flush of the start-up can take seconds; they end as soon as what they wait for is there.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
-e2e_require xev
+e2e_require xev strace
 e2e_program_folder
 # QV_E2E_SHOTS=<folder> keeps screenshots of each step there.
 shots="${QV_E2E_SHOTS:-}"
@@ -21,7 +26,7 @@ e2e_desktop --no-tray
 # --- first start: the message, and the program stays -----------------------------------------
 log "start $prog/Backup"
 start_program backup backup1.out
-wait_for 60 on_screen "提示" || fail "the first start showed no message about the missing notification area"
+wait_for 150 on_screen "提示" || fail "the first start showed no message about the missing notification area"
 shot 1-start-message
 kill -0 "$backup" 2>/dev/null || fail "the program ended after its start message"
 log "start message on screen, program running"
@@ -71,7 +76,7 @@ a=$!
 b=$!
 pids+=("$a" "$b")
 one_ended() { ended "$a" || ended "$b"; }
-wait_for 15 one_ended || fail "neither of two starts at once ended"
+wait_for 150 one_ended || fail "neither of two starts at once ended"
 if ended "$a"; then quick=$a running=$b; else quick=$b running=$a; fi
 wait "$quick" || fail "the start that found the program running ended with an error"
 wait_for 10 on_screen "Quorvel登录框" || fail "two starts at once: no login window"
@@ -83,13 +88,34 @@ wait "$running" || fail "the program ended with an error after SIGTERM"
 no_socket || fail "the socket was left behind after SIGTERM"
 log "two starts at once: one ran, the other opened its login window and ended"
 
+# --- a first start held up by a busy disk: the second start waits for it ---------------------
+# Each of the first copy's flushes to disk is delayed, the first of them (the lock's own) for
+# 15 s: longer than a second start used to wait before it said the program was running. (Leak
+# checking needs ptrace, which strace holds.)
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null -e trace=fdatasync,fsync \
+    -e inject=fdatasync,fsync:delay_enter=15000000:when=1 "$prog/Backup" >"$work/backup8.out" 2>&1 &
+slow=$!
+pids+=("$slow")
+wait_for 10 test -e "$prog/Backup.lock" || fail "the slowed start took no lock"
+start_program second backup9.out
+wait_for 150 ended "$second" || fail "the second start did not wait for the slowed first start"
+wait "$second" || fail "the second start ended with an error while the first was starting"
+wait_for 10 on_screen "Quorvel登录框" || fail "the slowed first start did not open its login window"
+((SECONDS - started >= 10)) || fail "the second start ended before the slowed first one was up"
+log "second start waited $((SECONDS - started)) s for the slowed first start, then ended"
+slowed="$(head -n 1 "$prog/Backup.lock")" # the lock file names its owner's process
+kill -0 "$slowed" 2>/dev/null || fail "the slowed copy is not running"
+kill -TERM "$slowed"
+wait_for 20 ended "$slow" || fail "SIGTERM did not end the slowed copy"
+[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind by the slowed copy"
+
 # --- a start of the upgraded database maps no window before its message ------------------------
 xev -root -event substructure >"$work/xev.out" 2>&1 &
 xev_pid=$!
 pids+=("$xev_pid")
 sleep 0.5
 start_program backup backup5.out
-wait_for 60 on_screen "提示" || fail "the start message did not come"
+wait_for 150 on_screen "提示" || fail "the start message did not come"
 kill "$xev_pid"
 maps="$(grep -c '^MapNotify' "$work/xev.out" || true)"
 [[ "$maps" == 1 ]] || { cat "$work/xev.out"; fail "windows shown at start-up: $maps (only the message expected)"; }
@@ -103,7 +129,7 @@ wait_for 10 ended "$backup" || fail "SIGKILL did not end the program"
 start_program backup backup6.out
 sleep 2
 start_program second backup7.out
-wait_for 15 ended "$second" || fail "after a killed copy: the second start did not end"
+wait_for 150 ended "$second" || fail "after a killed copy: the second start did not end"
 wait_for 10 on_screen "Quorvel登录框" || fail "after a killed copy: no login window"
 kill -0 "$backup" 2>/dev/null || fail "after a killed copy: the program did not keep running"
 kill -TERM "$backup"

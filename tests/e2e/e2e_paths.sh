@@ -29,7 +29,7 @@ sql "insert into Table_Files(文件名,路径,备份文件名,备份路径,备�
 e2e_desktop
 log "start $prog/Backup"
 start_program backup backup1.out
-wait_for 60 has_icon || fail "the icon did not appear"
+wait_for 150 has_icon || fail "the icon did not appear"
 log "icon is up"
 
 stamp='[0-9]{4}-[0-9]{1,2}-[0-9]{1,2} [0-9]{1,2}_[0-9]{2}_[0-9]{2}'

@@ -34,7 +34,7 @@ new_window() { comm -13 <(printf '%s\n' $1 | sort) <(visible | sort) | grep -q .
 
 log "start $prog/Backup"
 start_program backup backup1.out
-wait_for 60 has_icon || fail "the icon did not appear"
+wait_for 150 has_icon || fail "the icon did not appear"
 log "icon is up"
 
 # First turn (about 60 s after start): the failure box appears and stays; job 2 runs anyway.

@@ -11,7 +11,7 @@ e2e_require() {
     local tool
     for tool in Xvfb xdotool xwininfo sqlcipher cmp "$@"; do
         if ! command -v "$tool" >/dev/null 2>&1; then
-            echo "SKIP: $tool is not installed (packages xvfb, trayer, xdotool, x11-utils, sqlcipher)"
+            echo "SKIP: $tool is not installed (packages xvfb, trayer, xdotool, x11-utils, sqlcipher, strace)"
             exit 77
         fi
     done

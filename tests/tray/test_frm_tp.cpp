@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void secondStartReachesRunningCopy_data();
     void secondStartReachesRunningCopy();
     void secondStartWaitsForCopyStillStarting();
+    void requestDuringStartupIsAnsweredAfterIt();
+    void requestOfCopyEndedInStartupIsDropped();
     void staleSocketOfKilledCopyDoesNotBlock();
     void channelIsPrivateAndNamedShort();
     void lockOfDeadCopyIsTakenOver();
@@ -264,15 +267,76 @@ void FrmTpTest::secondStartWaitsForCopyStillStarting() {
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(ran.isEmpty());
 
-    // A copy that never answers: after the wait, the second start says it is running.
-    channel.close();
+    // It listens but is still busy starting: the answer comes when it is done.
+    channel.setHolding(true);
+    QTimer::singleShot(800, &channel, [&channel] { channel.setHolding(false); });
+    frm_Tp patient(hooksWithArea(folder.path(), &ran, false));
+    QCOMPARE(patient.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QCOMPARE(opened.count(), 2);
+    QVERIFY(dialogs.shown.isEmpty());
+
+    // A copy that never answers, held or not listening: after the wait, the second start says
+    // it is running.
     TrayHooks impatient = hooksWithArea(folder.path(), &ran, false);
     impatient.secondStartWaitMs = 300;
-    frm_Tp third(impatient);
-    QCOMPARE(third.load(), frm_Tp::LoadResult::AlreadyRunning);
-    QCOMPARE(dialogs.texts(), QStringList({"Quorvel 已经在进行！"}));
+    channel.setHolding(true);
+    frm_Tp held(impatient);
+    QCOMPARE(held.load(), frm_Tp::LoadResult::AlreadyRunning);
+    channel.close();
+    frm_Tp unheard(impatient);
+    QCOMPARE(unheard.load(), frm_Tp::LoadResult::AlreadyRunning);
+    QCOMPARE(dialogs.texts(), QStringList({"Quorvel 已经在进行！", "Quorvel 已经在进行！"}));
+    QCOMPARE(opened.count(), 2); // the request given up on was dropped with the channel
     QVERIFY(ran.isEmpty());
     QVERIFY(first.isLocked());
+}
+
+void FrmTpTest::requestDuringStartupIsAnsweredAfterIt() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    // A second start asks while the first copy is in one of its database steps.
+    QLocalSocket asker;
+    TrayHooks hooks = hooksWithArea(folder.path(), &ran, false);
+    hooks.compactJobDatabase = [&] {
+        ran.append("compact");
+        asker.connectToServer(InstanceChannel::socketPathFor(folder.file("QvBackupDatabase.mdb")));
+        QVERIFY(asker.waitForConnected(2000));
+        asker.write("open\n");
+        QVERIFY(asker.waitForBytesWritten(2000));
+        // The request arrives, but nothing is answered or opened during the start-up.
+        QTest::qWait(200);
+        QCOMPARE(asker.bytesAvailable(), 0);
+    };
+    frm_Tp tp(hooks);
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Running);
+    QVERIFY(!ran.contains("login"));
+    QTRY_VERIFY(asker.canReadLine());
+    QCOMPARE(asker.readLine().trimmed(), QByteArray("opened"));
+    QCOMPARE(ran, QStringList({"connection", "compact", "version", "registry", "login"}));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void FrmTpTest::requestOfCopyEndedInStartupIsDropped() {
+    test::TempFolder folder;
+    test::FakeDialogService dialogs;
+    QStringList ran;
+    // The first copy ends in its start-up (a newer database): the asker finds no answer and
+    // takes the program folder itself.
+    TrayHooks hooks = hooksWithArea(folder.path(), &ran, false);
+    InstanceChannel::Answer answer = InstanceChannel::Answer::Opened;
+    hooks.checkDatabaseVersion = [&] {
+        QTimer::singleShot(0, [&] {
+            answer = InstanceChannel(folder.file("QvBackupDatabase.mdb")).ask(500, 5000);
+        });
+        QTimer::singleShot(100, [&] { ExitProgram(); });
+        QTest::qWait(300);
+        return true;
+    };
+    frm_Tp tp(hooks);
+    QCOMPARE(tp.load(), frm_Tp::LoadResult::Ended);
+    QCOMPARE(answer, InstanceChannel::Answer::None);
+    QVERIFY(!ran.contains("login"));
 }
 
 void FrmTpTest::staleSocketOfKilledCopyDoesNotBlock() {
