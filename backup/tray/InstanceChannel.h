@@ -44,7 +44,6 @@ public:
     // is neither refused nor told too early. Held requests are answered on the next turn of
     // the event loop after holding ends; close() drops them, and their askers find no answer.
     void setHolding(bool holding);
-    bool isHolding() const { return holding_; }
 
     // A second start: asks the running copy. Connecting may take at most `connectMs`; once
     // connected, the answer may take `answerMs` (a copy still starting answers when it is done;

@@ -47,9 +47,9 @@ struct TrayHooks {
     std::function<bool()> notificationArea;
 
     // How long a second start waits for the running copy's answer. The running copy holds the
-    // program folder from its first step and answers once its start-up is done; a busy disk can
-    // hold those steps (each ends in a flush to disk) for tens of seconds. Past it the second
-    // start says that the program is running.
+    // program folder from its first step and answers once its start-up is done; a loaded
+    // machine or a busy disk (each step ends in a flush to disk) can make that take tens of
+    // seconds. Past it the second start says that the program is running.
     int secondStartWaitMs = 120000;
 };
 

@@ -187,7 +187,7 @@ frm_Tp::LoadResult frm_Tp::load() {
         }
     }
     // A second start made while this copy is still starting (its database steps can take long
-    // on a busy disk) is held and answered once the start-up is done.
+    // on a loaded machine or a busy disk) is held and answered once the start-up is done.
     listenForSecondStarts();
     SetNotificationIconQuery([this] { return hasNotificationIcon(); });
 
