@@ -6,6 +6,7 @@
 #include "platform/jet/JetError.h"
 #include "platform/jet/JetSql.h"
 #include "platform/jet/KeyCache.h"
+#include "platform/jet/WholeCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -391,10 +392,8 @@ void Connection::exportCopy(const QString& target) {
                                .arg(quoteLiteral(QFileInfo(target).absoluteFilePath()), key);
     int rc = sqlite3_exec(db_, attach.toUtf8().constData(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        rc = sqlite3_exec(db_, "SELECT sqlcipher_export('qv_copy')", nullptr, nullptr, nullptr);
         QString error;
-        if (rc != SQLITE_OK)
-            error = QString::fromUtf8(sqlite3_errmsg(db_));
+        rc = copyWholeDatabase(db_, QByteArrayLiteral("qv_copy"), &error);
         const int detachRc =
             sqlite3_exec(db_, "DETACH DATABASE qv_copy", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)

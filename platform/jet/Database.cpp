@@ -6,6 +6,7 @@
 #include "platform/jet/FileReplace.h"
 #include "platform/jet/JetError.h"
 #include "platform/jet/KeyCache.h"
+#include "platform/jet/WholeCopy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,18 +124,26 @@ void exportUnder(sqlite3* db, const QString& target, const QString& password,
         QRandomGenerator::system()->generate(salt.begin(), salt.end());
         key = "\"x'" + KeyCache::rawKey(password, salt).toHex() + salt.toHex() + "'\"";
     }
-    const QByteArray sql = "ATTACH DATABASE " + quoteLiteral(target).toUtf8() +
-                           " AS qv_rekey KEY " + key +
-                           ";SELECT sqlcipher_export('qv_rekey');DETACH DATABASE qv_rekey;";
+    QByteArray attach =
+        "ATTACH DATABASE " + quoteLiteral(target).toUtf8() + " AS qv_rekey KEY " + key;
     key.fill('\0');
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &message);
+    int rc = sqlite3_exec(db, attach.constData(), nullptr, nullptr, nullptr);
+    attach.fill('\0');
+    QString text;
     if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
-        sqlite3_free(message);
-        sqlite3_exec(db, "DETACH DATABASE qv_rekey", nullptr, nullptr, nullptr);
-        throw JetError(JetError::FileSystem, text);
+        text = QString::fromUtf8(sqlite3_errmsg(db));
+    } else {
+        rc = copyWholeDatabase(db, QByteArrayLiteral("qv_rekey"), &text);
+        const int detachRc =
+            sqlite3_exec(db, "DETACH DATABASE qv_rekey", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK && detachRc != SQLITE_OK) {
+            rc = detachRc;
+            text = QString::fromUtf8(sqlite3_errmsg(db));
+        }
     }
+    if (rc != SQLITE_OK)
+        throw JetError(JetError::FileSystem,
+                       text.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : text);
 }
 
 } // namespace

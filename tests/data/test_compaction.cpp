@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +108,9 @@ void CompactionTest::failuresAreShownAndStartUpGoesOn_data() {
     QTest::newRow("wrong password") << "password" << QStringLiteral("密码");
     QTest::newRow("not a database") << "random" << QStringLiteral("数据库");
     QTest::newRow("truncated database") << "truncated" << QStringLiteral("数据库");
+    // The copy fails part-way (a file-size limit stands for a full disk): the one transaction it
+    // is written in is given up and the copy removed.
+    QTest::newRow("copy cannot be written in full") << "limit" << QStringLiteral("无法压缩");
 }
 
 void CompactionTest::failuresAreShownAndStartUpGoesOn() {
@@ -142,7 +147,19 @@ void CompactionTest::failuresAreShownAndStartUpGoesOn() {
     const QByteArray before = qv::test::readAll(db);
     const QByteArray tempBefore = qv::test::readAll(dir.file("tempData.mdb"));
 
-    CompactJobDatabase(db, password);
+    if (setup == "limit") {
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(before.size() / 2);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        CompactJobDatabase(db, password);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, previous);
+    } else {
+        CompactJobDatabase(db, password);
+    }
 
     QCOMPARE(dialogs.shown.size(), 1);
     const ui::MessageBoxRequest box = dialogs.shown.first();
@@ -156,6 +173,16 @@ void CompactionTest::failuresAreShownAndStartUpGoesOn() {
     if (setup == "inuse") {
         QCOMPARE(holder->value("select [ID] from Table_System").toString(), QStringLiteral("555"));
         holder.reset();
+    }
+    if (setup == "limit") {
+        // Nothing is left half done: the next start compacts as if nothing had happened.
+        CompactJobDatabase(db, password);
+        QCOMPARE(dialogs.shown.size(), 1);
+        QVERIFY(!QFile::exists(dir.file("tempData.mdb")));
+        QCOMPARE(jet::Connection::open(GetConnectionString())
+                     .value("select [ID] from Table_System")
+                     .toString(),
+                 QStringLiteral("555"));
     }
     SetProgramFolder(QString());
 }
