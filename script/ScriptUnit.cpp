@@ -3,6 +3,8 @@
 #include "platform/ui/DialogService.h"
 #include "script/FontStyleSwap.h"
 
+#include <QFileInfo>
+
 namespace qv::script {
 
 qint16 FontStyle = 0;
@@ -53,6 +55,57 @@ QString fallbackIfEmpty(const QString& text) {
 
 qint16 ShowMessage(QString& text, qint16 style, const QString& title, bool question) {
     text = ConvertScript(fallbackIfEmpty(text.trimmed()), false);
+    return showConverted(text, style, title, question);
+}
+
+QString ConvertScriptKeeping(const QString& text, const QStringList& verbatim) {
+    QString shown;
+    qsizetype plainFrom = 0;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype kept = 0;
+        for (const QString& v : verbatim) {
+            if (v.size() > kept && text.mid(at, v.size()) == v)
+                kept = v.size();
+        }
+        if (kept == 0) {
+            ++at;
+            continue;
+        }
+        if (at > plainFrom)
+            shown += ConvertScript(text.mid(plainFrom, at - plainFrom), false);
+        shown += text.mid(at, kept);
+        at += kept;
+        plainFrom = at;
+    }
+    if (plainFrom < text.size())
+        shown += ConvertScript(text.mid(plainFrom), false);
+    return shown;
+}
+
+QStringList PathSpellings(const QString& path) {
+    QStringList spellings;
+    const auto add = [&spellings](const QString& spelling) {
+        if (!spelling.isEmpty() && !spellings.contains(spelling))
+            spellings << spelling;
+    };
+    const QString given = path.trimmed();
+    if (given.isEmpty())
+        return spellings;
+    const QFileInfo info(given);
+    for (const QString& file : {given, info.absoluteFilePath(), info.canonicalFilePath()}) {
+        add(file);
+        if (!file.isEmpty())
+            add(QFileInfo(file).path());
+    }
+    // A folder as short as "/" or "." would keep every slash or dot: only real names count.
+    spellings.removeIf([](const QString& s) { return s.size() < 2 || s == QLatin1String(".."); });
+    return spellings;
+}
+
+qint16 ShowMessageKeeping(QString& text, const QStringList& verbatim, qint16 style,
+                          const QString& title, bool question) {
+    text = ConvertScriptKeeping(fallbackIfEmpty(text.trimmed()), verbatim);
     return showConverted(text, style, title, question);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The script setting and the message routine that each component library builds in. Every text
@@ -39,5 +40,18 @@ qint16 ShowMessage(QString& text, qint16 style = kStyleError, const QString& tit
 qint16 ShowMessageWith(const QString& fixedText, const QString& verbatim,
                        qint16 style = kStyleError, const QString& title = QString(),
                        bool question = false);
+
+// As ShowMessage, for a text that already holds strings the user gave (a path inside an engine's
+// description): every occurrence of a string in `verbatim` is shown exactly as it stands (the
+// longest where several start at one place); only the text around them changes script.
+qint16 ShowMessageKeeping(QString& text, const QStringList& verbatim, qint16 style = kStyleError,
+                          const QString& title = QString(), bool question = false);
+
+// As ConvertScript, keeping every occurrence of a string in `verbatim` as it stands.
+QString ConvertScriptKeeping(const QString& text, const QStringList& verbatim);
+
+// The ways a message may spell the file `path`: as given, absolute and canonical, and the folder
+// of each; for ShowMessageKeeping.
+QStringList PathSpellings(const QString& path);
 
 } // namespace qv::script

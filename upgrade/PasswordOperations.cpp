@@ -44,7 +44,9 @@ bool ChangeDatabasePassword(const QString& dBase, const QString& oldPwd, const Q
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    qv::script::ShowMessage(error, qv::script::kStyleError, QStringLiteral("程序提示信息"));
+    // The description names the file and the copies beside it: their paths stay as spelled.
+    qv::script::ShowMessageKeeping(error, qv::script::PathSpellings(path), qv::script::kStyleError,
+                                   QStringLiteral("程序提示信息"));
     return false;
 }
 

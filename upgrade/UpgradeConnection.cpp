@@ -25,7 +25,9 @@ QString describe(const std::exception& e) {
 
 void showError(const QString& description) {
     QString text = description;
-    qv::script::ShowMessage(text, qv::script::kStyleError);
+    // The engine's description may name the database: its path stays as it is spelled.
+    const QString file = g_connection ? g_connection->file() : QString();
+    qv::script::ShowMessageKeeping(text, qv::script::PathSpellings(file), qv::script::kStyleError);
 }
 
 void closeRecordset() {

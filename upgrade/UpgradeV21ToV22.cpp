@@ -43,7 +43,8 @@ bool AllowEmptyPassword(const QString& strPath, const QString& strPwd) {
     } catch (const std::exception& e) {
         error = QString::fromLocal8Bit(e.what());
     }
-    qv::script::ShowMessage(error, qv::script::kStyleError);
+    // The engine's description names the file: its path stays as the caller spelled it.
+    qv::script::ShowMessageKeeping(error, qv::script::PathSpellings(path), qv::script::kStyleError);
     return false;
 }
 

@@ -24,6 +24,9 @@ private Q_SLOTS:
     void showMessage();
     void showMessageWith_data();
     void showMessageWith();
+    void showMessageKeeping_data();
+    void showMessageKeeping();
+    void pathSpellings();
 };
 
 void ScriptTest::conversion_data() {
@@ -250,6 +253,64 @@ void ScriptTest::showMessageWith() {
         7);
     QCOMPARE(dialogs.texts(), QStringList{shownText});
     QCOMPARE(dialogs.shown.first().icon, MessageIcon::Question);
+}
+
+void ScriptTest::showMessageKeeping_data() {
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("verbatim");
+    QTest::addColumn<QString>("shownText");
+    const QStringList simplifiedPath{"/数据/备份资料/库.mdb", "/数据/备份资料"};
+    QTest::newRow("Traditional words, the path and its copy's path kept")
+        << 1 << "无法写入数据库“/数据/备份资料/库.mdb”：无法打开“/数据/备份资料/库.mdb.rekey”"
+        << simplifiedPath
+        << "無法寫入數據庫“/数据/备份资料/库.mdb”：無法打開“/数据/备份资料/库.mdb.rekey”";
+    QTest::newRow("Simplified words, a Traditional path kept")
+        << 0 << "數據庫“/備份資料/庫.mdb”已損壞" << QStringList{"/備份資料/庫.mdb", "/備份資料"}
+        << "数据库“/備份資料/庫.mdb”已损坏";
+    QTest::newRow("the folder, in the path of a file beside the database")
+        << 1 << "无法创建文件“/数据/备份资料/tempData.mdb”" << simplifiedPath
+        << "無法創建文件“/数据/备份资料/tempData.mdb”";
+    QTest::newRow("no path in the text: all converted")
+        << 1 << "连接未打开。" << simplifiedPath << "連接未打開。";
+    QTest::newRow("empty text: the fallback, converted")
+        << 1 << "  " << simplifiedPath << "錯誤！\r\n錯誤原因：未知！";
+}
+
+// Only the words around the user's own strings change script.
+void ScriptTest::showMessageKeeping() {
+    QFETCH(int, setting);
+    QFETCH(QString, text);
+    QFETCH(QStringList, verbatim);
+    QFETCH(QString, shownText);
+    qv::test::FakeDialogService dialogs;
+    qv::script::FontStyle = qint16(setting);
+    QString argument = text;
+    QCOMPARE(int(qv::script::ShowMessageKeeping(argument, verbatim)), 0);
+    QCOMPARE(dialogs.texts(), QStringList{shownText});
+    QCOMPARE(argument, shownText);
+}
+
+void ScriptTest::pathSpellings() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + QStringLiteral("/备份资料");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::link(folder, dir.path() + QStringLiteral("/link")));
+    const QString viaLink = dir.path() + QStringLiteral("/link/库.mdb");
+    QFile file(folder + QStringLiteral("/库.mdb"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QStringList spellings = qv::script::PathSpellings(QStringLiteral("  ") + viaLink);
+    // As given (without the blanks the caller trims), the real file, and both folders.
+    QVERIFY(spellings.contains(viaLink));
+    QVERIFY(spellings.contains(dir.path() + QStringLiteral("/link")));
+    QVERIFY(spellings.contains(QFileInfo(file).canonicalFilePath()));
+    QVERIFY(spellings.contains(QFileInfo(folder).canonicalFilePath()));
+    // Never a bare "/" or ".": those would keep every slash or dot of a message.
+    QVERIFY(!qv::script::PathSpellings(QStringLiteral("/a")).contains(QStringLiteral("/")));
+    QVERIFY(!qv::script::PathSpellings(QStringLiteral("a")).contains(QStringLiteral(".")));
+    QVERIFY(qv::script::PathSpellings(QStringLiteral("  ")).isEmpty());
 }
 
 QTEST_MAIN(ScriptTest)

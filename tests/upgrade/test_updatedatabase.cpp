@@ -10,6 +10,7 @@
 #include "platform/jet/Connection.h"
 #include "script/ScriptUnit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -393,6 +394,34 @@ private Q_SLOTS:
         update(KorrinthFixture::connectionText(db), QStringLiteral("2.1"), db);
         QCOMPARE(dialogs.shown.size(), 1);
         QVERIFY(dialogs.shown[0].text.startsWith(simplified));
+    }
+
+    // An engine's description names the database: under either setting only the words around
+    // the path change script, and the path is shown as the folder is really spelled.
+    void messagesKeepThePath_data() {
+        QTest::addColumn<int>("fontStyle");
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("Traditional words, Simplified folder") << 1 << QStringLiteral("备份资料");
+        QTest::newRow("Simplified words, Traditional folder") << 0 << QStringLiteral("備份資料");
+    }
+    void messagesKeepThePath() {
+        QFETCH(int, fontStyle);
+        QFETCH(QString, folderName);
+        qv::test::TempFolder folder;
+        QVERIFY(QDir(folder.path()).mkdir(folderName));
+        const QString db = folder.file(folderName + QStringLiteral("/QvBackupDatabase.mdb"));
+        KorrinthFixture::createDatabase(db);
+        damageCounterPage(db);
+        qv::test::FakeDialogService dialogs;
+        update(KorrinthFixture::connectionText(db), QStringLiteral("2.2"), db,
+               QString::fromLatin1(KorrinthFixture::kPassword), qint16(fontStyle));
+        QVERIFY(!dialogs.shown.isEmpty());
+        const QString words = QStringLiteral("数据库“");
+        for (const auto& box : dialogs.shown) {
+            QVERIFY2(box.text.contains(db), qPrintable(box.text));
+            QVERIFY2(box.text.startsWith(fontStyle == 1 ? qv::script::ToTraditional(words) : words),
+                     qPrintable(box.text));
+        }
     }
 
     // BEnd may be left out, and is never set back to false.
