@@ -92,22 +92,27 @@ log "two starts at once: one ran, the other opened its login window and ended"
 # Each of the first copy's flushes to disk is delayed, the first of them (the lock's own) for
 # 15 s: longer than a second start used to wait before it said the program was running. (Leak
 # checking needs ptrace, which strace holds.)
-ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null -e trace=fdatasync,fsync \
-    -e inject=fdatasync,fsync:delay_enter=15000000:when=1 "$prog/Backup" >"$work/backup8.out" 2>&1 &
-slow=$!
-pids+=("$slow")
-wait_for 10 test -e "$prog/Backup.lock" || fail "the slowed start took no lock"
-start_program second backup9.out
-wait_for 150 ended "$second" || fail "the second start did not wait for the slowed first start"
-wait "$second" || fail "the second start ended with an error while the first was starting"
-wait_for 10 on_screen "Quorvel登录框" || fail "the slowed first start did not open its login window"
-((SECONDS - started >= 10)) || fail "the second start ended before the slowed first one was up"
-log "second start waited $((SECONDS - started)) s for the slowed first start, then ended"
-slowed="$(head -n 1 "$prog/Backup.lock")" # the lock file names its owner's process
-kill -0 "$slowed" 2>/dev/null || fail "the slowed copy is not running"
-kill -TERM "$slowed"
-wait_for 20 ended "$slow" || fail "SIGTERM did not end the slowed copy"
-[[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind by the slowed copy"
+# Where this machine does not let strace trace a program, the part is left out.
+if ! strace -f -o /dev/null true >/dev/null 2>&1; then
+    log "strace cannot trace here: the slowed start is left out"
+else
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" strace -f -o /dev/null -e trace=fdatasync,fsync \
+        -e inject=fdatasync,fsync:delay_enter=15000000:when=1 "$prog/Backup" >"$work/backup8.out" 2>&1 &
+    slow=$!
+    pids+=("$slow")
+    wait_for 60 test -e "$prog/Backup.lock" || fail "the slowed start took no lock"
+    start_program second backup9.out
+    wait_for 150 ended "$second" || fail "the second start did not wait for the slowed first start"
+    wait "$second" || fail "the second start ended with an error while the first was starting"
+    wait_for 10 on_screen "Quorvel登录框" || fail "the slowed first start did not open its login window"
+    ((SECONDS - started >= 10)) || fail "the second start ended before the slowed first one was up"
+    log "second start waited $((SECONDS - started)) s for the slowed first start, then ended"
+    slowed="$(head -n 1 "$prog/Backup.lock")" # the lock file names its owner's process
+    kill -0 "$slowed" 2>/dev/null || fail "the slowed copy is not running"
+    kill -TERM "$slowed"
+    wait_for 20 ended "$slow" || fail "SIGTERM did not end the slowed copy"
+    [[ ! -e "$prog/Backup.lock" ]] || fail "the single-copy lock was left behind by the slowed copy"
+fi
 
 # --- a start of the upgraded database maps no window before its message ------------------------
 xev -root -event substructure >"$work/xev.out" 2>&1 &

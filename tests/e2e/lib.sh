@@ -25,6 +25,18 @@ xvfb_pid=""
 log() { printf '[e2e %3ds] %s\n' "$SECONDS" "$*"; }
 fail() {
     log "FAIL: $*"
+    # What was on screen and what still ran, for a failure seen only in a log.
+    if [[ -n "${DISPLAY:-}" ]] && command -v xdotool >/dev/null 2>&1; then
+        local w
+        echo "--- windows on screen:"
+        for w in $(xdotool search --onlyvisible --name '' 2>/dev/null || true); do
+            echo "  $w $(xdotool getwindowname "$w" 2>/dev/null || true)"
+        done
+    fi
+    local p
+    for p in "${pids[@]}"; do
+        kill -0 "$p" 2>/dev/null && echo "--- still running: $p $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null || true)"
+    done
     [[ -f "$work/dialogs.log" ]] && { echo "--- message boxes:"; cat "$work/dialogs.log"; }
     local f
     for f in "$work"/backup*.out "$work"/trayer.out "$work"/xvfb.out; do
@@ -80,7 +92,9 @@ e2e_desktop() {
     for attempt in 1 2 3; do
         : >"$work/display"
         exec 3>"$work/display"
-        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+        # -noreset: a server that resets when its last client leaves refuses the next one for a
+        # moment, and a program started then ends at once ("could not connect to display").
+        Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.out" 2>&1 &
         xvfb_pid=$!
         exec 3>&-
         for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
