@@ -1,5 +1,6 @@
 #include "backup/data/KeepCopiesTable.h"
 
+#include "backup/data/FreshConnection.h"
 #include "backup/data/JobDatabase.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/JetError.h"
@@ -12,21 +13,6 @@ namespace {
 
 const QString kCreate = QStringLiteral("CREATE TABLE IF NOT EXISTS [Table_KeepCopies] ("
                                        "[序号] INTEGER PRIMARY KEY, [保留份数] INTEGER)");
-
-template <typename Work> bool withConnection(QString* error, Work work) {
-    try {
-        jet::Connection c = jet::Connection::open(GetConnectionString());
-        work(c);
-        return true;
-    } catch (const jet::JetError& e) {
-        if (error)
-            *error = e.description();
-    } catch (const std::exception& e) {
-        if (error)
-            *error = QString::fromLocal8Bit(e.what());
-    }
-    return false;
-}
 
 } // namespace
 

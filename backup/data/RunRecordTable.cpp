@@ -1,5 +1,6 @@
 #include "backup/data/RunRecordTable.h"
 
+#include "backup/data/FreshConnection.h"
 #include "backup/data/JobDatabase.h"
 #include "platform/jet/Connection.h"
 #include "platform/jet/Cursor.h"
@@ -99,25 +100,6 @@ void storeRun(jet::Connection& c, const BackupRun& run) {
     c.execute(QStringLiteral("delete from [Table_RunRecords] where [ID] <= (select max([ID]) from "
                              "[Table_RunRecords]) - %1")
                   .arg(RunRecordTable::kKept));
-}
-
-void setError(QString* error, const QString& text) {
-    if (error)
-        *error = text;
-}
-
-// Runs `work` on a fresh connection; false with the description on any failure.
-template <typename Work> bool withConnection(QString* error, Work work) {
-    try {
-        jet::Connection c = jet::Connection::open(GetConnectionString());
-        work(c);
-        return true;
-    } catch (const jet::JetError& e) {
-        setError(error, e.description());
-    } catch (const std::exception& e) {
-        setError(error, QString::fromLocal8Bit(e.what()));
-    }
-    return false;
 }
 
 } // namespace
