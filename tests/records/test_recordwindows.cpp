@@ -3,6 +3,7 @@
 #include "FakeDialogService.h"
 #include "PrivateRegistry.h"
 #include "RecordsFixture.h"
+#include "WindowTestUtil.h"
 
 #include "backup/data/KeepCopiesTable.h"
 #include "backup/data/RunRecordTable.h"
@@ -38,14 +39,7 @@ namespace {
 
 void closeAll() {
     qv::ExitingFlag = qv::ExitingFlagExiting;
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        windows << w;
-    for (const QPointer<QWidget>& w : windows) {
-        if (w && !w->parentWidget())
-            delete w.data();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qv::test::closeAllWindows();
     qv::ExitingFlag = 0;
 }
 
