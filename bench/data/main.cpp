@@ -8,6 +8,8 @@
 //  3. the start-up compaction of the larger file.
 // Usage: bench_data [jobs] [rounds]
 
+#include "BenchJobs.h"
+
 #include "backup/data/JobDatabase.h"
 #include "backup/data/OptionDba.h"
 #include "backup/jobs/JobTable.h"
@@ -51,18 +53,6 @@ double medianMicros(int runs, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
-void fill(const QString& path, int jobs) {
-    qv::jet::Connection c = qv::jet::Connection::openFile(path, "3846");
-    c.execute("begin");
-    for (int i = 1; i <= jobs; ++i)
-        c.execute(qv::JobTable::insertSql(QStringLiteral("报表%1.xls").arg(i),
-                                          QStringLiteral("/home/user/数据/报表%1.xls").arg(i),
-                                          QStringLiteral("报表%1.xls").arg(i),
-                                          QStringLiteral("/mnt/backup/报表%1.xls").arg(i),
-                                          1 + i % 120, i % 2 == 0));
-    c.execute("commit");
-}
-
 struct Files {
     QString db;
     QString plain;
@@ -71,7 +61,7 @@ struct Files {
 Files makeFiles(const QString& folder, int jobs) {
     Files f{folder + "/QvBackupDatabase.mdb", folder + "/plain.db"};
     qv::jet::Database::createFromSchemaFile(f.db, "3846", QStringLiteral(QV_DATABASE_SCHEMA));
-    fill(f.db, jobs);
+    qv::bench::fillJobs(f.db, jobs);
     QFile::copy(f.db, f.plain);
     qv::jet::Database::changePassword(f.plain, "3846", QString());
     return f;

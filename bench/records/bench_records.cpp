@@ -4,6 +4,8 @@
 // way, in one process, in alternating rounds; each round is the median of its operations.
 // Usage: bench_records [rounds] [records at the start, default 10,000]
 
+#include "BenchJobs.h"
+
 #include "backup/data/JobDatabase.h"
 #include "backup/data/OptionDba.h"
 #include "backup/data/RunRecordTable.h"
@@ -42,18 +44,6 @@ double medianMicros(int runs, const std::function<void(int)>& work) {
     return median(times);
 }
 
-void fill(const QString& path) {
-    qv::jet::Connection c = qv::jet::Connection::openFile(path, "3846");
-    c.execute("begin");
-    for (int i = 1; i <= kJobs; ++i)
-        c.execute(qv::JobTable::insertSql(QStringLiteral("报表%1.xls").arg(i),
-                                          QStringLiteral("/home/user/数据/报表%1.xls").arg(i),
-                                          QStringLiteral("报表%1.xls").arg(i),
-                                          QStringLiteral("/mnt/backup/报表%1.xls").arg(i),
-                                          1 + i % 120, i % 2 == 0));
-    c.execute("commit");
-}
-
 qv::BackupRun runOf(int i) {
     qv::BackupRun r;
     r.jobNumber = 1 + i % kJobs;
@@ -80,7 +70,7 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     const QString db = folder.path() + "/QvBackupDatabase.mdb";
     qv::jet::Database::createFromSchemaFile(db, "3846", QStringLiteral(QV_DATABASE_SCHEMA));
-    fill(db);
+    qv::bench::fillJobs(db, kJobs);
     qv::SetProgramFolder(folder.path());
     int written = 0;
     // The program makes its tables with the first record; the rest are filled in bulk.
