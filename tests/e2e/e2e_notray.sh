@@ -105,6 +105,7 @@ else
     wait_for 150 ended "$second" || fail "the second start did not wait for the slowed first start"
     wait "$second" || fail "the second start ended with an error while the first was starting"
     wait_for 10 on_screen "Quorvel登录框" || fail "the slowed first start did not open its login window"
+    shot 6-login-after-slowed-start
     ((SECONDS - started >= 10)) || fail "the second start ended before the slowed first one was up"
     log "second start waited $((SECONDS - started)) s for the slowed first start, then ended"
     slowed="$(head -n 1 "$prog/Backup.lock")" # the lock file names its owner's process
